@@ -1,0 +1,52 @@
+#include "clipboard.h"
+
+#include "clipboard_platform.h"
+
+#include <exiv2/error.hpp>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// More than the longest text with its terminating zero byte, so the text always fits.
+constexpr std::size_t clipboardBlockSize = 257;
+static_assert(clipboardBlockSize > TextField::capacity + 1);
+
+[[noreturn]] void raiseClipboardError(const char *what) {
+    std::string message = what;
+    const char *reason = platform::clipboardFailureReason();
+    if (reason[0] != '\0') {
+        message += ": ";
+        message += reason;
+    }
+    throw Exiv2::Error(Exiv2::kerErrorMessage, message);
+}
+
+} // namespace
+
+void publishText(const TextField &outputText) {
+    if (!platform::openClipboard()) {
+        raiseClipboardError("Cannot open the clipboard");
+    }
+    platform::emptyClipboard();
+
+    platform::ClipboardBlock block = platform::allocateClipboardBlock(clipboardBlockSize);
+    char *destination = block ? platform::lockClipboardBlock(block) : nullptr;
+    if (destination == nullptr) {
+        platform::freeClipboardBlock(block);
+        platform::closeClipboard();
+        raiseClipboardError("Cannot place the text on the clipboard");
+    }
+    std::memcpy(destination, outputText.c_str(), outputText.size() + 1);
+    platform::unlockClipboardBlock(block);
+
+    if (!platform::setClipboardText(block)) {
+        platform::freeClipboardBlock(block);
+        platform::closeClipboard();
+        raiseClipboardError("Cannot place the text on the clipboard");
+    }
+    if (!platform::closeClipboard()) {
+        raiseClipboardError("Cannot place the text on the clipboard");
+    }
+}

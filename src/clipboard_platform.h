@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+// The platform's clipboard and memory operations, in the shape of the Windows calls that
+// publication is written against: open the clipboard, empty it, fill a memory block with the
+// text and hand the block over, close. Each platform implements them in a source file of its
+// own. Results are reported the platform's way (a flag), and clipboardFailureReason() tells
+// why the last operation failed.
+namespace platform {
+
+using ClipboardBlock = void *;
+
+bool openClipboard();
+bool emptyClipboard();
+// A block of `size` bytes for the clipboard's text; null when it cannot be had.
+ClipboardBlock allocateClipboardBlock(std::size_t size);
+char *lockClipboardBlock(ClipboardBlock block);
+void unlockClipboardBlock(ClipboardBlock block);
+// Places the zero-terminated text of the block on the clipboard; the clipboard takes the block.
+bool setClipboardText(ClipboardBlock block);
+// Releases a block that the clipboard did not take.
+void freeClipboardBlock(ClipboardBlock block);
+bool closeClipboard();
+
+// Why the last operation failed, in a few words; empty when there is nothing to add.
+const char *clipboardFailureReason();
+
+} // namespace platform

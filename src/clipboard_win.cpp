@@ -1,0 +1,82 @@
+// The clipboard layer on Windows: the USER32 clipboard and KERNEL32 global-memory calls.
+#include "clipboard_platform.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+char failureReason[128] = "";
+
+void rememberFailure(const char *operation) {
+    std::snprintf(failureReason, sizeof failureReason, "%s failed (error %lu)", operation,
+                  static_cast<unsigned long>(GetLastError()));
+}
+
+} // namespace
+
+namespace platform {
+
+bool openClipboard() {
+    failureReason[0] = '\0';
+    // No owner window: the program has none, and the clipboard needs none to take text.
+    if (!OpenClipboard(nullptr)) {
+        rememberFailure("OpenClipboard");
+        return false;
+    }
+    return true;
+}
+
+bool emptyClipboard() {
+    return EmptyClipboard() != 0;
+}
+
+ClipboardBlock allocateClipboardBlock(std::size_t size) {
+    // Clipboard data must live in movable global memory.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+    if (block == nullptr) {
+        rememberFailure("GlobalAlloc");
+    }
+    return block;
+}
+
+char *lockClipboardBlock(ClipboardBlock block) {
+    char *address = static_cast<char *>(GlobalLock(static_cast<HGLOBAL>(block)));
+    if (address == nullptr) {
+        rememberFailure("GlobalLock");
+    }
+    return address;
+}
+
+void unlockClipboardBlock(ClipboardBlock block) {
+    GlobalUnlock(static_cast<HGLOBAL>(block));
+}
+
+bool setClipboardText(ClipboardBlock block) {
+    if (SetClipboardData(CF_TEXT, static_cast<HGLOBAL>(block)) == nullptr) {
+        rememberFailure("SetClipboardData");
+        return false;
+    }
+    return true;
+}
+
+void freeClipboardBlock(ClipboardBlock block) {
+    if (block != nullptr) {
+        GlobalFree(static_cast<HGLOBAL>(block));
+    }
+}
+
+bool closeClipboard() {
+    if (!CloseClipboard()) {
+        rememberFailure("CloseClipboard");
+        return false;
+    }
+    return true;
+}
+
+const char *clipboardFailureReason() {
+    return failureReason;
+}
+
+} // namespace platform

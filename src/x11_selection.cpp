@@ -1,0 +1,215 @@
+#include "x11_selection.h"
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr std::chrono::seconds timestampLimit{2};
+
+struct FreeDeleter {
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection) {
+    XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+} // namespace
+
+ClipboardSelection::ClipboardSelection(xcb_connection_t *connection, std::string text)
+    : connection_(connection), text_(std::move(text)) {
+    atoms_.clipboard = internAtom(connection_, "CLIPBOARD");
+    atoms_.clipboardManager = internAtom(connection_, "CLIPBOARD_MANAGER");
+    atoms_.saveTargets = internAtom(connection_, "SAVE_TARGETS");
+    atoms_.saveProperty = internAtom(connection_, "_SHOTNOTE_SAVE_TARGETS");
+    atoms_.targets = internAtom(connection_, "TARGETS");
+    atoms_.timestamp = internAtom(connection_, "TIMESTAMP");
+    atoms_.utf8String = internAtom(connection_, "UTF8_STRING");
+    atoms_.text = internAtom(connection_, "TEXT");
+    atoms_.textPlain = internAtom(connection_, "text/plain");
+    atoms_.textPlainUtf8 = internAtom(connection_, "text/plain;charset=utf-8");
+
+    const xcb_setup_t *setup = xcb_get_setup(connection_);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    window_ = xcb_generate_id(connection_);
+    // Property changes on the window are how the server hands us a timestamp.
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    xcb_flush(connection_);
+}
+
+ClipboardSelection::~ClipboardSelection() {
+    xcb_destroy_window(connection_, window_);
+    xcb_flush(connection_);
+}
+
+bool ClipboardSelection::acquire() {
+    // ICCCM: ownership is taken with the time of an event, never CurrentTime, so that requests
+    // and later owners can be ordered against it. A zero-length append to one of our own
+    // properties makes the server send that time.
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_.saveProperty,
+                        XCB_ATOM_ATOM, 32, 0, nullptr);
+    xcb_flush(connection_);
+    if (!waitForTimestamp(std::chrono::steady_clock::now() + timestampLimit)) {
+        return false;
+    }
+    xcb_set_selection_owner(connection_, window_, atoms_.clipboard, ownedSince_);
+    return selectionOwner(connection_, atoms_.clipboard) == window_;
+}
+
+bool ClipboardSelection::clipboardManagerRunning() {
+    return selectionOwner(connection_, atoms_.clipboardManager) != XCB_WINDOW_NONE;
+}
+
+bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds limit) {
+    // The save property is left unset, so the manager asks us for TARGETS and saves them all.
+    xcb_delete_property(connection_, window_, atoms_.saveProperty);
+    xcb_convert_selection(connection_, window_, atoms_.clipboardManager, atoms_.saveTargets,
+                          atoms_.saveProperty, ownedSince_);
+    xcb_flush(connection_);
+
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (xcb_generic_event_t *event = nextEvent(deadline)) {
+        const Outcome outcome = handleEvent(*event);
+        std::free(event);
+        if (outcome == Outcome::Saved) {
+            return true;
+        }
+        if (outcome == Outcome::SaveRefused) {
+            return false;
+        }
+        // Losing the CLIPBOARD here is expected: the manager takes it over once it has saved.
+    }
+    return false;
+}
+
+void ClipboardSelection::serveUntilLost() {
+    while (xcb_generic_event_t *event = xcb_wait_for_event(connection_)) {
+        const Outcome outcome = handleEvent(*event);
+        std::free(event);
+        if (outcome == Outcome::Lost) {
+            return;
+        }
+    }
+}
+
+ClipboardSelection::Outcome ClipboardSelection::handleEvent(const xcb_generic_event_t &event) {
+    switch (event.response_type & ~0x80) {
+    case XCB_SELECTION_REQUEST:
+        answer(reinterpret_cast<const xcb_selection_request_event_t &>(event));
+        return Outcome::Pending;
+    case XCB_SELECTION_CLEAR: {
+        const auto &clear = reinterpret_cast<const xcb_selection_clear_event_t &>(event);
+        return clear.selection == atoms_.clipboard ? Outcome::Lost : Outcome::Pending;
+    }
+    case XCB_SELECTION_NOTIFY: {
+        const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(event);
+        if (notify.selection != atoms_.clipboardManager || notify.target != atoms_.saveTargets) {
+            return Outcome::Pending;
+        }
+        return notify.property == XCB_ATOM_NONE ? Outcome::SaveRefused : Outcome::Saved;
+    }
+    default:
+        // Errors from requestors that went away, and events we did not ask for.
+        return Outcome::Pending;
+    }
+}
+
+void ClipboardSelection::answer(const xcb_selection_request_event_t &request) {
+    // Clients older than ICCCM 2.0 send no property and expect the target's name to be used.
+    const xcb_atom_t property =
+        request.property == XCB_ATOM_NONE ? request.target : request.property;
+    const bool converted = request.selection == atoms_.clipboard &&
+                           storeConversion(request.requestor, request.target, property);
+
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = converted ? property : xcb_atom_t{XCB_ATOM_NONE};
+    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&notify));
+    xcb_flush(connection_);
+}
+
+bool ClipboardSelection::storeConversion(xcb_window_t requestor, xcb_atom_t target,
+                                         xcb_atom_t property) {
+    if (target == atoms_.targets) {
+        const xcb_atom_t offered[] = {atoms_.targets,      atoms_.timestamp, atoms_.utf8String,
+                                      XCB_ATOM_STRING,     atoms_.text,      atoms_.textPlain,
+                                      atoms_.textPlainUtf8};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+                            32, std::size(offered), offered);
+        return true;
+    }
+    if (target == atoms_.timestamp) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property,
+                            XCB_ATOM_INTEGER, 32, 1, &ownedSince_);
+        return true;
+    }
+    if (target == atoms_.utf8String || target == XCB_ATOM_STRING || target == atoms_.text ||
+        target == atoms_.textPlain || target == atoms_.textPlainUtf8) {
+        // TEXT asks the owner to pick an encoding; the text is handed over as UTF-8.
+        const xcb_atom_t type = target == atoms_.text ? atoms_.utf8String : target;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                            static_cast<uint32_t>(text_.size()), text_.data());
+        return true;
+    }
+    return false;
+}
+
+bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point deadline) {
+    while (xcb_generic_event_t *event = nextEvent(deadline)) {
+        const bool isOurs =
+            (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t *>(event)->window == window_;
+        if (isOurs) {
+            ownedSince_ = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+        } else {
+            // Nothing else can be addressed to a window that owns no selection yet.
+            handleEvent(*event);
+        }
+        std::free(event);
+        if (isOurs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+xcb_generic_event_t *ClipboardSelection::nextEvent(std::chrono::steady_clock::time_point deadline) {
+    pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    for (;;) {
+        if (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            return event;
+        }
+        if (xcb_connection_has_error(connection_)) {
+            return nullptr;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return nullptr;
+        }
+        ::poll(&socket, 1, static_cast<int>(left.count()));
+    }
+}

@@ -1,0 +1,108 @@
+#include "fixtures.h"
+
+#include <exiv2/image.hpp>
+#include <exiv2/jpgimage.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fixtures {
+
+Exiv2::ExifData canonExif() {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Model"] = "Canon EOS 40D";
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(100);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 160);
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(135, 1);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(71, 10);
+    return exif;
+}
+
+Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string &key) {
+    const auto entry = exif.findKey(Exiv2::ExifKey(key));
+    if (entry != exif.end()) {
+        exif.erase(entry);
+    }
+    return exif;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void makeFixtureJpeg(const std::string &path, const Exiv2::ExifData &exif) {
+    // The library starts a new JPEG from a small blank picture of its own.
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, path);
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+#pragma GCC diagnostic pop
+
+void makeFixtureBmp(const std::string &path) {
+    // BITMAPFILEHEADER and BITMAPINFOHEADER of a 4x4 picture at 24 bits, then white rows. The
+    // library's type probes need a file of a realistic size: it does not recognise a 1x1 BMP.
+    const unsigned char header[] = {'B',  'M', 102, 0,    0,    0,  0, 0, 0,
+                                    0,    54,  0,   0,    0, // file header
+                                    40,   0,   0,   0,    4,    0,  0, 0, 4,
+                                    0,    0,   0,   1,    0,    24, 0, // size, width, height, bpp
+                                    0,    0,   0,   0,    48,   0,  0, 0, 0x13,
+                                    0x0b, 0,   0,   0x13, 0x0b, 0,  0,     // no compression, 72 dpi
+                                    0,    0,   0,   0,    0,    0,  0, 0}; // palette counts
+    writeFileBytes(path,
+                   std::string(std::begin(header), std::end(header)) + std::string(48, '\xff'));
+}
+
+void makeEmptyFile(const std::string &path) {
+    writeFileBytes(path, "");
+}
+
+void cutInsideExifBlock(const std::string &jpegPath, const std::string &outPath) {
+    const std::string jpeg = readFileBytes(jpegPath);
+    // Walk the marker segments after SOI: each is 0xFF, a marker byte and a big-endian length
+    // that counts itself.
+    std::size_t offset = 2;
+    while (offset + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[offset]) == 0xff) {
+        const auto marker = static_cast<unsigned char>(jpeg[offset + 1]);
+        const std::size_t length = static_cast<unsigned char>(jpeg[offset + 2]) * 256u +
+                                   static_cast<unsigned char>(jpeg[offset + 3]);
+        if (marker == 0xe1 && jpeg.compare(offset + 4, 6, std::string("Exif\0\0", 6)) == 0) {
+            writeFileBytes(outPath, jpeg.substr(0, offset + 4 + length / 2));
+            return;
+        }
+        offset += 2 + length;
+    }
+    throw std::runtime_error(jpegPath + " has no Exif segment");
+}
+
+std::string readFileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+TempDir::TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "shotnote-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    root_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+} // namespace fixtures

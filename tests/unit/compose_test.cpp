@@ -1,0 +1,214 @@
+#include "compose.h"
+
+#include "fixtures.h"
+
+#include <exiv2/error.hpp>
+#include <exiv2/value.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+
+struct Framing {
+    std::string pre, post, sep, pat;
+};
+
+RunSettings settingsWith(const Framing &framing) {
+    RunSettings settings;
+    settings.pre.assign(framing.pre.c_str());
+    settings.post.assign(framing.post.c_str());
+    settings.sep.assign(framing.sep.c_str());
+    settings.pat.assign(framing.pat.c_str());
+    return settings;
+}
+
+std::string compose(const Framing &framing, Exiv2::ExifData exif = fixtures::canonExif()) {
+    TextField outputText;
+    composeText(settingsWith(framing), exif, outputText);
+    return outputText.c_str();
+}
+
+// The message of the library error raised by `action`, or a note that none was raised.
+template <typename Action> std::string errorOf(Action action) {
+    try {
+        action();
+    } catch (const Exiv2::AnyError &error) {
+        return error.what();
+    }
+    return "(no error raised)";
+}
+
+struct ComposeCase {
+    const char *name;
+    Framing framing;
+    std::string expected;
+};
+
+class ComposeTextTest : public testing::TestWithParam<ComposeCase> {};
+
+} // namespace
+
+TEST_P(ComposeTextTest, WritesTheLine) {
+    EXPECT_EQ(compose(GetParam().framing), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ComposeTextTest,
+    testing::Values(
+        ComposeCase{"DefaultPattern", {"", "", "|", "MIELF"}, canonLine},
+        ComposeCase{"LowerCaseLetters", {"", "", "|", "mielf"}, canonLine},
+        ComposeCase{"OneLetterHasNoSeparator", {"", "", "|", "E"}, "1/160 s"},
+        ComposeCase{"RepeatedLetter", {"", "", "|", "MM"}, "Canon EOS 40D | Canon EOS 40D"},
+        ComposeCase{"OtherSeparator", {"", "", "/", "EF"}, "1/160 s / F7.1"},
+        ComposeCase{"EmptySeparatorLeavesTwoBlanks", {"", "", "", "EF"}, "1/160 s  F7.1"},
+        ComposeCase{"FramingAddsNoBlanks", {"[", "]", "|", "I"}, "[ISO 100]"},
+        ComposeCase{"EmptyPatternIsTheFrameAlone", {"<", ">", "|", ""}, "<>"},
+        ComposeCase{"EmptyEverything", {"", "", "|", ""}, ""}),
+    [](const testing::TestParamInfo<ComposeCase> &info) { return info.param.name; });
+
+TEST(ComposeTextLimitTest, ALongPreLeavesNoRoomForItems) {
+    const std::string pre(255, 'p');
+    EXPECT_EQ(compose({pre, "]", "|", "MIELF"}), pre);
+}
+
+TEST(ComposeTextLimitTest, AResultOfExactly255CharactersIsKeptWhole) {
+    const std::string pre(255 - canonLine.size(), 'p');
+    EXPECT_EQ(compose({pre, "", "|", "MIELF"}), pre + canonLine);
+}
+
+TEST(ComposeTextLimitTest, TextBeyond255CharactersIsDropped) {
+    const std::string pre(250, 'p');
+    EXPECT_EQ(compose({pre, "", "|", "MIELF"}), pre + "Canon");
+}
+
+TEST(ComposeTextFailureTest, LetterOutsideTheTableFailsWhenItsTurnComes) {
+    EXPECT_EQ(errorOf([] { compose({"", "", "|", "MX"}); }), "Invalin character in pattern.");
+    EXPECT_EQ(errorOf([] { compose({"", "", "|", " "}); }), "Invalin character in pattern.");
+}
+
+TEST(ComposeTextFailureTest, AbsentEntryFailsWithValueNotSetBeforeALaterBadLetter) {
+    const Exiv2::ExifData withoutIso =
+        fixtures::withoutKey(fixtures::canonExif(), "Exif.Photo.ISOSpeedRatings");
+    EXPECT_EQ(errorOf([&] { compose({"", "", "|", "IX"}, withoutIso); }), "Value not set");
+    // The entries that are there still render.
+    EXPECT_EQ(compose({"", "", "|", "MEF"}, withoutIso), "Canon EOS 40D | 1/160 s | F7.1");
+}
+
+namespace {
+
+struct RenderCase {
+    const char *name;
+    char letter;
+    const char *key;
+    const char *type;
+    const char *value;
+    std::string expected;
+};
+
+class RenderItemTest : public testing::TestWithParam<RenderCase> {};
+
+} // namespace
+
+// How each value reads is the library's rendering; these pin the linked release's.
+TEST_P(RenderItemTest, RendersTheLibrarysText) {
+    const RenderCase &item = GetParam();
+    Exiv2::ExifData exif;
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(item.type));
+    value->read(item.value);
+    exif.add(Exiv2::ExifKey(item.key), value.get());
+    EXPECT_EQ(renderItem(item.letter, exif), item.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RenderItemTest,
+    testing::Values(
+        RenderCase{"ModelKeepsTrailingBlanks", 'M', "Exif.Image.Model", "Ascii", "EOS 5D  ",
+                   "EOS 5D  "},
+        RenderCase{"IsoFirstComponent", 'i', "Exif.Photo.ISOSpeedRatings", "Short", "100 200",
+                   "ISO 100"},
+        RenderCase{"IsoWithoutComponentsKeepsItsLabel", 'I', "Exif.Photo.ISOSpeedRatings", "Short",
+                   "", "ISO "},
+        RenderCase{"ExposureFraction", 'E', "Exif.Photo.ExposureTime", "Rational", "10/600",
+                   "1/60 s"},
+        RenderCase{"ExposureSeconds", 'E', "Exif.Photo.ExposureTime", "Rational", "2/1", "2 s"},
+        RenderCase{"ExposureFractionalSeconds", 'E', "Exif.Photo.ExposureTime", "Rational", "15/10",
+                   "1.5 s"},
+        RenderCase{"FocalLengthOneDecimal", 'L', "Exif.Photo.FocalLength", "Rational", "50/1",
+                   "50.0 mm"},
+        RenderCase{"FocalLengthZeroDenominator", 'L', "Exif.Photo.FocalLength", "Rational", "50/0",
+                   "(50/0)"},
+        RenderCase{"FNumberTwoDigits", 'F', "Exif.Photo.FNumber", "Rational", "28/10", "F2.8"},
+        RenderCase{"FNumberWhole", 'f', "Exif.Photo.FNumber", "Rational", "80/10", "F8"},
+        RenderCase{"FNumberZeroDenominator", 'F', "Exif.Photo.FNumber", "Rational", "11/0",
+                   "(11/0)"}),
+    [](const testing::TestParamInfo<RenderCase> &info) { return info.param.name; });
+
+TEST(RenderItemTest, NoFormattingCarriesOverToTheNextItem) {
+    Exiv2::ExifData exif;
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(80, 10);
+    // The focal length's printer leaves a fixed one-decimal format behind on its stream.
+    EXPECT_EQ(compose({"", "", "|", "LF"}, exif), "50.0 mm | F8");
+}
+
+namespace {
+
+class OpenExifTest : public testing::Test {
+  protected:
+    std::string openError(const std::string &path) {
+        TextField file;
+        file.assign(path.c_str());
+        return errorOf([&] { openExif(file); });
+    }
+
+    fixtures::TempDir folder;
+};
+
+} // namespace
+
+TEST_F(OpenExifTest, OpensAPhotoWithExif) {
+    const std::string path = folder.path("canon.jpg");
+    fixtures::makeFixtureJpeg(path, fixtures::canonExif());
+    TextField file;
+    file.assign(path.c_str());
+    const std::unique_ptr<Exiv2::Image> image = openExif(file);
+    EXPECT_EQ(image->exifData()["Exif.Image.Model"].toString(), "Canon EOS 40D");
+}
+
+TEST_F(OpenExifTest, PhotoWithoutExifFailsWithItsPath) {
+    const std::string jpeg = folder.path("plain.jpg");
+    const std::string bmp = folder.path("plain.bmp");
+    fixtures::makeFixtureJpeg(jpeg, {});
+    fixtures::makeFixtureBmp(bmp);
+    EXPECT_EQ(openError(jpeg), jpeg + ": No Exif data found in the file");
+    EXPECT_EQ(openError(bmp), bmp + ": No Exif data found in the file");
+}
+
+TEST_F(OpenExifTest, UnreadableFilesFailWithTheLibrarysMessage) {
+    const std::string empty = folder.path("empty.jpg");
+    const std::string cut = folder.path("cut.jpg");
+    fixtures::makeEmptyFile(empty);
+    fixtures::makeFixtureJpeg(folder.path("whole.jpg"), fixtures::canonExif());
+    fixtures::cutInsideExifBlock(folder.path("whole.jpg"), cut);
+
+    const std::string unknown = folder.path("unknown.jpg");
+    fixtures::writeFileBytes(unknown, "plain text, not a photo\n");
+    EXPECT_EQ(openError(unknown), unknown + ": The file contains data of an unknown image type");
+    EXPECT_EQ(openError(empty), "Failed to read input data");
+    EXPECT_EQ(openError(cut), "Failed to read image data");
+    const std::string missing = folder.path("missing.jpg");
+    EXPECT_EQ(openError(missing),
+              missing + ": Failed to open the data source: No such file or directory (errno = 2)");
+}
+
+TEST_F(OpenExifTest, ThePathIsAlwaysALocalFile) {
+    // The library's own path handling would read standard input, decode the data URI or go
+    // to the network for these; each must instead be a file name that does not exist here.
+    for (const std::string path :
+         {"-", "data:image/jpeg;base64,/9j/4AAQ", "http://127.0.0.1:9/photo.jpg"}) {
+        EXPECT_EQ(openError(path).rfind(path + ": Failed to open the data source", 0), 0u) << path;
+    }
+}
