@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <exiv2/exif.hpp>
 #include <exiv2/image.hpp>
 #include <exiv2/jpgimage.hpp>
 
@@ -38,6 +39,58 @@ void makeFixtureJpeg(const std::string &path, const Exiv2::ExifData &exif) {
     image->writeMetadata();
 }
 #pragma GCC diagnostic pop
+
+namespace {
+
+std::string bigEndian32(uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string bigEndian16(uint16_t value) {
+    return {static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+// An ISO base media file box: its size (counting the header), its type, its payload.
+std::string box(const char *type, const std::string &payload) {
+    return bigEndian32(static_cast<uint32_t>(payload.size() + 8)) + type + payload;
+}
+
+// A box with a version and 24 bits of flags before its payload.
+std::string fullBox(const char *type, uint8_t version, const std::string &payload) {
+    return box(type, std::string(1, static_cast<char>(version)) + std::string(3, '\0') + payload);
+}
+
+} // namespace
+
+void makeFixtureHeic(const std::string &path, const Exiv2::ExifData &exif) {
+    // The Exif item holds the offset of the TIFF header within the item (zero here), then the
+    // TIFF structure that the library encodes from the entries.
+    Exiv2::Blob tiff;
+    Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
+    const std::string exifItem =
+        bigEndian32(0) + std::string(reinterpret_cast<const char *>(tiff.data()), tiff.size());
+
+    const std::string fileType = box("ftyp", std::string("heic") + bigEndian32(0) + "mif1heic");
+    const std::string handler =
+        fullBox("hdlr", 0, bigEndian32(0) + "pict" + std::string(12, '\0') + std::string(1, '\0'));
+    const std::string itemInfo = fullBox(
+        "iinf", 0,
+        bigEndian16(1) +
+            fullBox("infe", 2, bigEndian16(1) + bigEndian16(0) + "Exif" + std::string(1, '\0')));
+    // Item 1 lies in one extent whose file offset is only known once the boxes before the
+    // media data are laid out; their size does not depend on the offset's value.
+    const auto metaWithItemAt = [&](uint32_t offset) {
+        const std::string location =
+            fullBox("iloc", 0,
+                    std::string("\x44\x00", 2) + bigEndian16(1) + bigEndian16(1) + bigEndian16(0) +
+                        bigEndian16(1) + bigEndian32(offset) +
+                        bigEndian32(static_cast<uint32_t>(exifItem.size())));
+        return fullBox("meta", 0, handler + itemInfo + location);
+    };
+    const auto itemOffset = static_cast<uint32_t>(fileType.size() + metaWithItemAt(0).size() + 8);
+    writeFileBytes(path, fileType + metaWithItemAt(itemOffset) + box("mdat", exifItem));
+}
 
 void makeFixtureBmp(const std::string &path) {
     // BITMAPFILEHEADER and BITMAPINFOHEADER of a 4x4 picture at 24 bits, then white rows. The

@@ -178,6 +178,17 @@ TEST_F(OpenExifTest, OpensAPhotoWithExif) {
     EXPECT_EQ(image->exifData()["Exif.Image.Model"].toString(), "Canon EOS 40D");
 }
 
+TEST_F(OpenExifTest, ReadsTheExifOfAHeicPhoto) {
+    // HEIC, AVIF and CR3 share the ISO base media format, which the library reads only when
+    // asked to; otherwise it takes such a file for a QuickTime video without Exif.
+    const std::string path = folder.path("canon.heic");
+    fixtures::makeFixtureHeic(path, fixtures::canonExif());
+    TextField file;
+    file.assign(path.c_str());
+    const std::unique_ptr<Exiv2::Image> image = openExif(file);
+    EXPECT_EQ(image->exifData()["Exif.Photo.FNumber"].toString(), "71/10");
+}
+
 TEST_F(OpenExifTest, PhotoWithoutExifFailsWithItsPath) {
     const std::string jpeg = folder.path("plain.jpg");
     const std::string bmp = folder.path("plain.bmp");

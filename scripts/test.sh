@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds shotnote with its tests, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh test
+cmake -S . -B build
+cmake --build build -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j2
