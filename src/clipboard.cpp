@@ -13,9 +13,9 @@ namespace {
 constexpr std::size_t clipboardBlockSize = 257;
 static_assert(clipboardBlockSize > TextField::capacity + 1);
 
-[[noreturn]] void raiseClipboardError(const char *what) {
+[[noreturn]] void raiseClipboardError(const char* what) {
     std::string message = what;
-    const char *reason = platform::clipboardFailureReason();
+    const char* reason = platform::clipboardFailureReason();
     if (reason[0] != '\0') {
         message += ": ";
         message += reason;
@@ -25,14 +25,14 @@ static_assert(clipboardBlockSize > TextField::capacity + 1);
 
 } // namespace
 
-void publishText(const TextField &outputText) {
+void publishText(const TextField& outputText) {
     if (!platform::openClipboard()) {
         raiseClipboardError("Cannot open the clipboard");
     }
     platform::emptyClipboard();
 
     platform::ClipboardBlock block = platform::allocateClipboardBlock(clipboardBlockSize);
-    char *destination = block ? platform::lockClipboardBlock(block) : nullptr;
+    char* destination = block ? platform::lockClipboardBlock(block) : nullptr;
     if (destination == nullptr) {
         platform::freeClipboardBlock(block);
         platform::closeClipboard();

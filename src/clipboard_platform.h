@@ -9,13 +9,13 @@
 // why the last operation failed.
 namespace platform {
 
-using ClipboardBlock = void *;
+using ClipboardBlock = void*;
 
 bool openClipboard();
 bool emptyClipboard();
 // A block of `size` bytes for the clipboard's text; null when it cannot be had.
 ClipboardBlock allocateClipboardBlock(std::size_t size);
-char *lockClipboardBlock(ClipboardBlock block);
+char* lockClipboardBlock(ClipboardBlock block);
 void unlockClipboardBlock(ClipboardBlock block);
 // Places the zero-terminated text of the block on the clipboard; the clipboard takes the block.
 bool setClipboardText(ClipboardBlock block);
@@ -24,6 +24,6 @@ void freeClipboardBlock(ClipboardBlock block);
 bool closeClipboard();
 
 // Why the last operation failed, in a few words; empty when there is nothing to add.
-const char *clipboardFailureReason();
+const char* clipboardFailureReason();
 
 } // namespace platform

@@ -9,7 +9,7 @@ namespace {
 
 char failureReason[128] = "";
 
-void rememberFailure(const char *operation) {
+void rememberFailure(const char* operation) {
     std::snprintf(failureReason, sizeof failureReason, "%s failed (error %lu)", operation,
                   static_cast<unsigned long>(GetLastError()));
 }
@@ -41,8 +41,8 @@ ClipboardBlock allocateClipboardBlock(std::size_t size) {
     return block;
 }
 
-char *lockClipboardBlock(ClipboardBlock block) {
-    char *address = static_cast<char *>(GlobalLock(static_cast<HGLOBAL>(block)));
+char* lockClipboardBlock(ClipboardBlock block) {
+    char* address = static_cast<char*>(GlobalLock(static_cast<HGLOBAL>(block)));
     if (address == nullptr) {
         rememberFailure("GlobalLock");
     }
@@ -75,7 +75,7 @@ bool closeClipboard() {
     return true;
 }
 
-const char *clipboardFailureReason() {
+const char* clipboardFailureReason() {
     return failureReason;
 }
 

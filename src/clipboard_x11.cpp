@@ -19,8 +19,8 @@ namespace {
 constexpr std::chrono::seconds clipboardManagerLimit{2};
 
 struct X11Clipboard {
-    xcb_connection_t *connection = nullptr;
-    char *pendingText = nullptr; // the block handed over by setClipboardText
+    xcb_connection_t* connection = nullptr;
+    char* pendingText = nullptr; // the block handed over by setClipboardText
     std::string failureReason;
 };
 
@@ -33,7 +33,7 @@ void disconnect() {
     }
 }
 
-bool publish(const std::string &text) {
+bool publish(const std::string& text) {
     {
         ClipboardSelection selection(clipboard.connection, text);
         if (selection.clipboardManagerRunning()) {
@@ -55,7 +55,7 @@ namespace platform {
 
 bool openClipboard() {
     clipboard.failureReason.clear();
-    const char *display = std::getenv("DISPLAY");
+    const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         clipboard.failureReason = "DISPLAY is not set";
         return false;
@@ -79,20 +79,20 @@ ClipboardBlock allocateClipboardBlock(std::size_t size) {
     return new (std::nothrow) char[size];
 }
 
-char *lockClipboardBlock(ClipboardBlock block) {
-    return static_cast<char *>(block);
+char* lockClipboardBlock(ClipboardBlock block) {
+    return static_cast<char*>(block);
 }
 
 void unlockClipboardBlock(ClipboardBlock) {}
 
 bool setClipboardText(ClipboardBlock block) {
     emptyClipboard();
-    clipboard.pendingText = static_cast<char *>(block);
+    clipboard.pendingText = static_cast<char*>(block);
     return true;
 }
 
 void freeClipboardBlock(ClipboardBlock block) {
-    delete[] static_cast<char *>(block);
+    delete[] static_cast<char*>(block);
 }
 
 bool closeClipboard() {
@@ -105,7 +105,7 @@ bool closeClipboard() {
     return published;
 }
 
-const char *clipboardFailureReason() {
+const char* clipboardFailureReason() {
     return clipboard.failureReason.c_str();
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 struct PatternItem {
     char letter;       // upper case; the lower-case letter is accepted too
-    const char *key;   // the Exif entry behind the item
-    const char *label; // written before the value
+    const char* key;   // the Exif entry behind the item
+    const char* label; // written before the value
 };
 
 constexpr PatternItem itemTable[] = {
@@ -22,9 +22,9 @@ constexpr PatternItem itemTable[] = {
     {'F', "Exif.Photo.FNumber", ""},
 };
 
-const PatternItem &findItem(char letter) {
+const PatternItem& findItem(char letter) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (const PatternItem &item : itemTable) {
+    for (const PatternItem& item : itemTable) {
         if (item.letter == upper) {
             return item;
         }
@@ -36,7 +36,7 @@ const PatternItem &findItem(char letter) {
 // std::unique_ptr right here so that the rest of the program never names the deprecated type.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-std::unique_ptr<Exiv2::Image> openImageFile(const std::string &path) {
+std::unique_ptr<Exiv2::Image> openImageFile(const std::string& path) {
     // A file I/O object, not the factory's path overload: that one would read standard input
     // for "-", decode "data:" URIs and fetch "http://" addresses, and the argument is always
     // a local file.
@@ -51,7 +51,7 @@ std::unique_ptr<Exiv2::Image> openImageFile(const std::string &path) {
 
 } // namespace
 
-std::unique_ptr<Exiv2::Image> openExif(const TextField &file) {
+std::unique_ptr<Exiv2::Image> openExif(const TextField& file) {
     // HEIF, AVIF and CR3 photos are read only when the BMFF reader is switched on.
     Exiv2::enableBMFF(true);
 
@@ -64,8 +64,8 @@ std::unique_ptr<Exiv2::Image> openExif(const TextField &file) {
     return image;
 }
 
-std::string renderItem(char letter, Exiv2::ExifData &exifData) {
-    const PatternItem &item = findItem(letter);
+std::string renderItem(char letter, Exiv2::ExifData& exifData) {
+    const PatternItem& item = findItem(letter);
 
     // A fresh stream per item: the library's printers set precision and fixed notation, and
     // none of that may carry over to the next item.
@@ -77,7 +77,7 @@ std::string renderItem(char letter, Exiv2::ExifData &exifData) {
     return stream.str();
 }
 
-void composeText(const RunSettings &settings, Exiv2::ExifData &exifData, TextField &outputText) {
+void composeText(const RunSettings& settings, Exiv2::ExifData& exifData, TextField& outputText) {
     outputText.append(settings.pre.c_str());
     const std::size_t letters = settings.pat.size();
     for (std::size_t i = 0; i < letters; ++i) {

@@ -1,5 +1,5 @@
 #include "shotnote.h"
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     return runShotnote(argc, argv);
 }

@@ -15,7 +15,7 @@ constexpr int usageStatus = 1;
 constexpr int failureStatus = -1;
 
 struct OptionField {
-    const char *name;
+    const char* name;
     TextField RunSettings::*field;
 };
 
@@ -26,17 +26,17 @@ constexpr OptionField options[] = {
     {"-pat", &RunSettings::pat},
 };
 
-void reportFailure(const char *message) {
+void reportFailure(const char* message) {
     std::cout << "Error '" << message << "'\n" << std::flush;
 }
 
 } // namespace
 
-void scanArguments(int argc, char *argv[], RunSettings &settings) {
+void scanArguments(int argc, char* argv[], RunSettings& settings) {
     // Every argument is visited, values included: a value that spells an option acts as one.
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        for (const OptionField &option : options) {
+        for (const OptionField& option : options) {
             if (hasValue && std::strcmp(argv[i], option.name) == 0) {
                 (settings.*option.field).assign(argv[i + 1]);
             }
@@ -45,7 +45,7 @@ void scanArguments(int argc, char *argv[], RunSettings &settings) {
     settings.file.assign(argv[argc - 1]);
 }
 
-void printUsage(std::ostream &out, const char *programName) {
+void printUsage(std::ostream& out, const char* programName) {
     out << "This application will extract the EXIF information of a\n"
         << "JPEG image and copy it to the system clipboard.\n"
         << "\n"
@@ -68,7 +68,7 @@ void printUsage(std::ostream &out, const char *programName) {
         << "          Default: MIELF\n";
 }
 
-int runShotnote(int argc, char *argv[]) {
+int runShotnote(int argc, char* argv[]) {
     RunSettings settings;
     TextField outputText;
 
@@ -84,9 +84,9 @@ int runShotnote(int argc, char *argv[]) {
         composeText(settings, image->exifData(), outputText);
         publishText(outputText);
         return 0;
-    } catch (const Exiv2::AnyError &error) {
+    } catch (const Exiv2::AnyError& error) {
         reportFailure(error.what());
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         // A damaged photo can make the library fail with a standard exception.
         reportFailure(error.what());
     }

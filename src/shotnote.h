@@ -5,7 +5,7 @@
 #include <ostream>
 
 // The entry routine: one run of the tool, returning the process's exit status.
-int runShotnote(int argc, char *argv[]);
+int runShotnote(int argc, char* argv[]);
 
-void scanArguments(int argc, char *argv[], RunSettings &settings);
-void printUsage(std::ostream &out, const char *programName);
+void scanArguments(int argc, char* argv[], RunSettings& settings);
+void printUsage(std::ostream& out, const char* programName);

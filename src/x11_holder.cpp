@@ -37,9 +37,9 @@ void detachFromCaller(int readyPipe) {
     ::close_range(4, ~0U, 0);
 }
 
-[[noreturn]] void runHolder(const std::string &text) {
+[[noreturn]] void runHolder(const std::string& text) {
     const int readyPipe = 3;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         _exit(1);
     }
@@ -65,7 +65,7 @@ bool waitForReady(int readyPipe) {
 
 } // namespace
 
-bool startSelectionHolder(const std::string &text, std::string &failure) {
+bool startSelectionHolder(const std::string& text, std::string& failure) {
     int readyPipe[2];
     if (::pipe2(readyPipe, O_CLOEXEC) != 0) {
         failure = std::strerror(errno);

@@ -12,18 +12,18 @@ namespace {
 constexpr std::chrono::seconds timestampLimit{2};
 
 struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
+    void operator()(void* pointer) const { std::free(pointer); }
 };
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection) {
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection) {
     XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, selection), nullptr));
     return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
@@ -31,7 +31,7 @@ xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection) 
 
 } // namespace
 
-ClipboardSelection::ClipboardSelection(xcb_connection_t *connection, std::string text)
+ClipboardSelection::ClipboardSelection(xcb_connection_t* connection, std::string text)
     : connection_(connection), text_(std::move(text)) {
     atoms_.clipboard = internAtom(connection_, "CLIPBOARD");
     atoms_.clipboardManager = internAtom(connection_, "CLIPBOARD_MANAGER");
@@ -44,8 +44,8 @@ ClipboardSelection::ClipboardSelection(xcb_connection_t *connection, std::string
     atoms_.textPlain = internAtom(connection_, "text/plain");
     atoms_.textPlainUtf8 = internAtom(connection_, "text/plain;charset=utf-8");
 
-    const xcb_setup_t *setup = xcb_get_setup(connection_);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
     window_ = xcb_generate_id(connection_);
     // Property changes on the window are how the server hands us a timestamp.
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -86,7 +86,7 @@ bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds li
     xcb_flush(connection_);
 
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (xcb_generic_event_t *event = nextEvent(deadline)) {
+    while (xcb_generic_event_t* event = nextEvent(deadline)) {
         const Outcome outcome = handleEvent(*event);
         std::free(event);
         if (outcome == Outcome::Saved) {
@@ -101,7 +101,7 @@ bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds li
 }
 
 void ClipboardSelection::serveUntilLost() {
-    while (xcb_generic_event_t *event = xcb_wait_for_event(connection_)) {
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
         const Outcome outcome = handleEvent(*event);
         std::free(event);
         if (outcome == Outcome::Lost) {
@@ -110,17 +110,17 @@ void ClipboardSelection::serveUntilLost() {
     }
 }
 
-ClipboardSelection::Outcome ClipboardSelection::handleEvent(const xcb_generic_event_t &event) {
+ClipboardSelection::Outcome ClipboardSelection::handleEvent(const xcb_generic_event_t& event) {
     switch (event.response_type & ~0x80) {
     case XCB_SELECTION_REQUEST:
-        answer(reinterpret_cast<const xcb_selection_request_event_t &>(event));
+        answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
         return Outcome::Pending;
     case XCB_SELECTION_CLEAR: {
-        const auto &clear = reinterpret_cast<const xcb_selection_clear_event_t &>(event);
+        const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
         return clear.selection == atoms_.clipboard ? Outcome::Lost : Outcome::Pending;
     }
     case XCB_SELECTION_NOTIFY: {
-        const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(event);
+        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
         if (notify.selection != atoms_.clipboardManager || notify.target != atoms_.saveTargets) {
             return Outcome::Pending;
         }
@@ -132,7 +132,7 @@ ClipboardSelection::Outcome ClipboardSelection::handleEvent(const xcb_generic_ev
     }
 }
 
-void ClipboardSelection::answer(const xcb_selection_request_event_t &request) {
+void ClipboardSelection::answer(const xcb_selection_request_event_t& request) {
     // Clients older than ICCCM 2.0 send no property and expect the target's name to be used.
     const xcb_atom_t property =
         request.property == XCB_ATOM_NONE ? request.target : request.property;
@@ -147,7 +147,7 @@ void ClipboardSelection::answer(const xcb_selection_request_event_t &request) {
     notify.target = request.target;
     notify.property = converted ? property : xcb_atom_t{XCB_ATOM_NONE};
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&notify));
+                   reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
 }
 
@@ -178,12 +178,12 @@ bool ClipboardSelection::storeConversion(xcb_window_t requestor, xcb_atom_t targ
 }
 
 bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point deadline) {
-    while (xcb_generic_event_t *event = nextEvent(deadline)) {
+    while (xcb_generic_event_t* event = nextEvent(deadline)) {
         const bool isOurs =
             (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY &&
-            reinterpret_cast<xcb_property_notify_event_t *>(event)->window == window_;
+            reinterpret_cast<xcb_property_notify_event_t*>(event)->window == window_;
         if (isOurs) {
-            ownedSince_ = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+            ownedSince_ = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
         } else {
             // Nothing else can be addressed to a window that owns no selection yet.
             handleEvent(*event);
@@ -196,10 +196,10 @@ bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point 
     return false;
 }
 
-xcb_generic_event_t *ClipboardSelection::nextEvent(std::chrono::steady_clock::time_point deadline) {
+xcb_generic_event_t* ClipboardSelection::nextEvent(std::chrono::steady_clock::time_point deadline) {
     pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
     for (;;) {
-        if (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             return event;
         }
         if (xcb_connection_has_error(connection_)) {

@@ -9,12 +9,12 @@
 // an unmapped window of ours, ownership is taken with a real server timestamp, and conversion
 // requests for the text targets are answered with the bytes as they are.
 class ClipboardSelection {
-  public:
+public:
     // Uses the connection, which must outlive the selection, and creates the owner window.
-    ClipboardSelection(xcb_connection_t *connection, std::string text);
+    ClipboardSelection(xcb_connection_t* connection, std::string text);
     ~ClipboardSelection();
-    ClipboardSelection(const ClipboardSelection &) = delete;
-    ClipboardSelection &operator=(const ClipboardSelection &) = delete;
+    ClipboardSelection(const ClipboardSelection&) = delete;
+    ClipboardSelection& operator=(const ClipboardSelection&) = delete;
 
     // Takes the CLIPBOARD and checks with the server that it is ours.
     bool acquire();
@@ -28,16 +28,16 @@ class ClipboardSelection {
     // Answers requests until another client takes the CLIPBOARD or the connection ends.
     void serveUntilLost();
 
-  private:
+private:
     enum class Outcome { Pending, Lost, Saved, SaveRefused };
 
-    Outcome handleEvent(const xcb_generic_event_t &event);
-    void answer(const xcb_selection_request_event_t &request);
+    Outcome handleEvent(const xcb_generic_event_t& event);
+    void answer(const xcb_selection_request_event_t& request);
     bool storeConversion(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
     bool waitForTimestamp(std::chrono::steady_clock::time_point deadline);
-    xcb_generic_event_t *nextEvent(std::chrono::steady_clock::time_point deadline);
+    xcb_generic_event_t* nextEvent(std::chrono::steady_clock::time_point deadline);
 
-    xcb_connection_t *connection_;
+    xcb_connection_t* connection_;
     std::string text_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;

@@ -22,7 +22,7 @@ Exiv2::ExifData canonExif() {
     return exif;
 }
 
-Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string &key) {
+Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key) {
     const auto entry = exif.findKey(Exiv2::ExifKey(key));
     if (entry != exif.end()) {
         exif.erase(entry);
@@ -32,7 +32,7 @@ Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string &key) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-void makeFixtureJpeg(const std::string &path, const Exiv2::ExifData &exif) {
+void makeFixtureJpeg(const std::string& path, const Exiv2::ExifData& exif) {
     // The library starts a new JPEG from a small blank picture of its own.
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, path);
     image->setExifData(exif);
@@ -52,24 +52,24 @@ std::string bigEndian16(uint16_t value) {
 }
 
 // An ISO base media file box: its size (counting the header), its type, its payload.
-std::string box(const char *type, const std::string &payload) {
+std::string box(const char* type, const std::string& payload) {
     return bigEndian32(static_cast<uint32_t>(payload.size() + 8)) + type + payload;
 }
 
 // A box with a version and 24 bits of flags before its payload.
-std::string fullBox(const char *type, uint8_t version, const std::string &payload) {
+std::string fullBox(const char* type, uint8_t version, const std::string& payload) {
     return box(type, std::string(1, static_cast<char>(version)) + std::string(3, '\0') + payload);
 }
 
 } // namespace
 
-void makeFixtureHeic(const std::string &path, const Exiv2::ExifData &exif) {
+void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif) {
     // The Exif item holds the offset of the TIFF header within the item (zero here), then the
     // TIFF structure that the library encodes from the entries.
     Exiv2::Blob tiff;
     Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
     const std::string exifItem =
-        bigEndian32(0) + std::string(reinterpret_cast<const char *>(tiff.data()), tiff.size());
+        bigEndian32(0) + std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size());
 
     const std::string fileType = box("ftyp", std::string("heic") + bigEndian32(0) + "mif1heic");
     const std::string handler =
@@ -92,7 +92,7 @@ void makeFixtureHeic(const std::string &path, const Exiv2::ExifData &exif) {
     writeFileBytes(path, fileType + metaWithItemAt(itemOffset) + box("mdat", exifItem));
 }
 
-void makeFixtureBmp(const std::string &path) {
+void makeFixtureBmp(const std::string& path) {
     // BITMAPFILEHEADER and BITMAPINFOHEADER of a 4x4 picture at 24 bits, then white rows. The
     // library's type probes need a file of a realistic size: it does not recognise a 1x1 BMP.
     const unsigned char header[] = {'B',  'M', 102, 0,    0,    0,  0, 0, 0,
@@ -106,11 +106,11 @@ void makeFixtureBmp(const std::string &path) {
                    std::string(std::begin(header), std::end(header)) + std::string(48, '\xff'));
 }
 
-void makeEmptyFile(const std::string &path) {
+void makeEmptyFile(const std::string& path) {
     writeFileBytes(path, "");
 }
 
-void cutInsideExifBlock(const std::string &jpegPath, const std::string &outPath) {
+void cutInsideExifBlock(const std::string& jpegPath, const std::string& outPath) {
     const std::string jpeg = readFileBytes(jpegPath);
     // Walk the marker segments after SOI: each is 0xFF, a marker byte and a big-endian length
     // that counts itself.
@@ -128,7 +128,7 @@ void cutInsideExifBlock(const std::string &jpegPath, const std::string &outPath)
     throw std::runtime_error(jpegPath + " has no Exif segment");
 }
 
-std::string readFileBytes(const std::string &path) {
+std::string readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + path);
@@ -136,7 +136,7 @@ std::string readFileBytes(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFileBytes(const std::string &path, const std::string &bytes) {
+void writeFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

@@ -9,33 +9,33 @@ namespace fixtures {
 
 // The five shooting entries of a Canon EOS 40D frame: 1/160 s at F7.1, 135 mm, ISO 100.
 Exiv2::ExifData canonExif();
-Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string &key);
+Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key);
 
 // A small JPEG carrying `exif`; an empty `exif` gives a JPEG without Exif.
-void makeFixtureJpeg(const std::string &path, const Exiv2::ExifData &exif);
+void makeFixtureJpeg(const std::string& path, const Exiv2::ExifData& exif);
 // A HEIF container (as phones write HEIC photos) whose only item is an Exif block with `exif`.
-void makeFixtureHeic(const std::string &path, const Exiv2::ExifData &exif);
+void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 BMP: the library recognises it but reads no Exif from BMP files.
-void makeFixtureBmp(const std::string &path);
-void makeEmptyFile(const std::string &path);
+void makeFixtureBmp(const std::string& path);
+void makeEmptyFile(const std::string& path);
 // A copy of a JPEG that ends in the middle of its Exif (APP1) segment.
-void cutInsideExifBlock(const std::string &jpegPath, const std::string &outPath);
+void cutInsideExifBlock(const std::string& jpegPath, const std::string& outPath);
 
-std::string readFileBytes(const std::string &path);
-void writeFileBytes(const std::string &path, const std::string &bytes);
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
-    std::string path(const std::string &name) const { return root_ + "/" + name; }
-    const std::string &root() const { return root_; }
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+    const std::string& root() const { return root_; }
 
-  private:
+private:
     std::string root_;
 };
 

@@ -16,7 +16,7 @@ struct Framing {
     std::string pre, post, sep, pat;
 };
 
-RunSettings settingsWith(const Framing &framing) {
+RunSettings settingsWith(const Framing& framing) {
     RunSettings settings;
     settings.pre.assign(framing.pre.c_str());
     settings.post.assign(framing.post.c_str());
@@ -25,7 +25,7 @@ RunSettings settingsWith(const Framing &framing) {
     return settings;
 }
 
-std::string compose(const Framing &framing, Exiv2::ExifData exif = fixtures::canonExif()) {
+std::string compose(const Framing& framing, Exiv2::ExifData exif = fixtures::canonExif()) {
     TextField outputText;
     composeText(settingsWith(framing), exif, outputText);
     return outputText.c_str();
@@ -35,14 +35,14 @@ std::string compose(const Framing &framing, Exiv2::ExifData exif = fixtures::can
 template <typename Action> std::string errorOf(Action action) {
     try {
         action();
-    } catch (const Exiv2::AnyError &error) {
+    } catch (const Exiv2::AnyError& error) {
         return error.what();
     }
     return "(no error raised)";
 }
 
 struct ComposeCase {
-    const char *name;
+    const char* name;
     Framing framing;
     std::string expected;
 };
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"FramingAddsNoBlanks", {"[", "]", "|", "I"}, "[ISO 100]"},
         ComposeCase{"EmptyPatternIsTheFrameAlone", {"<", ">", "|", ""}, "<>"},
         ComposeCase{"EmptyEverything", {"", "", "|", ""}, ""}),
-    [](const testing::TestParamInfo<ComposeCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<ComposeCase>& info) { return info.param.name; });
 
 TEST(ComposeTextLimitTest, ALongPreLeavesNoRoomForItems) {
     const std::string pre(255, 'p');
@@ -100,11 +100,11 @@ TEST(ComposeTextFailureTest, AbsentEntryFailsWithValueNotSetBeforeALaterBadLette
 namespace {
 
 struct RenderCase {
-    const char *name;
+    const char* name;
     char letter;
-    const char *key;
-    const char *type;
-    const char *value;
+    const char* key;
+    const char* type;
+    const char* value;
     std::string expected;
 };
 
@@ -114,7 +114,7 @@ class RenderItemTest : public testing::TestWithParam<RenderCase> {};
 
 // How each value reads is the library's rendering; these pin the linked release's.
 TEST_P(RenderItemTest, RendersTheLibrarysText) {
-    const RenderCase &item = GetParam();
+    const RenderCase& item = GetParam();
     Exiv2::ExifData exif;
     Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(item.type));
     value->read(item.value);
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"FNumberWhole", 'f', "Exif.Photo.FNumber", "Rational", "80/10", "F8"},
         RenderCase{"FNumberZeroDenominator", 'F', "Exif.Photo.FNumber", "Rational", "11/0",
                    "(11/0)"}),
-    [](const testing::TestParamInfo<RenderCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<RenderCase>& info) { return info.param.name; });
 
 TEST(RenderItemTest, NoFormattingCarriesOverToTheNextItem) {
     Exiv2::ExifData exif;
@@ -157,8 +157,8 @@ TEST(RenderItemTest, NoFormattingCarriesOverToTheNextItem) {
 namespace {
 
 class OpenExifTest : public testing::Test {
-  protected:
-    std::string openError(const std::string &path) {
+protected:
+    std::string openError(const std::string& path) {
         TextField file;
         file.assign(path.c_str());
         return errorOf([&] { openExif(file); });

@@ -9,15 +9,15 @@
 namespace {
 
 struct ScanCase {
-    const char *name;
+    const char* name;
     std::vector<std::string> arguments; // after the program's name
     std::string pre, post, sep, pat, file;
 };
 
 RunSettings scan(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "shotnote");
-    std::vector<char *> argv;
-    for (std::string &argument : arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
@@ -34,7 +34,7 @@ class ScanArgumentsTest : public testing::TestWithParam<ScanCase> {};
 } // namespace
 
 TEST_P(ScanArgumentsTest, FillsTheSettings) {
-    const ScanCase &expected = GetParam();
+    const ScanCase& expected = GetParam();
     const RunSettings settings = scan(expected.arguments);
     EXPECT_EQ(settings.pre.c_str(), expected.pre);
     EXPECT_EQ(settings.post.c_str(), expected.post);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "MIELF",
                  "photo.jpg"},
         ScanCase{"LongPathIsCut", {long300}, "", "", "|", "MIELF", cut255}),
-    [](const testing::TestParamInfo<ScanCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
 
 TEST(PrintUsageTest, WritesTheUsageTextWithTheProgramName) {
     std::ostringstream out;
