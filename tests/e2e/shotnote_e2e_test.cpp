@@ -1,0 +1,496 @@
+// shotnote run as a user runs it: the real binary, a real X server (Xvfb) and xclip as an
+// independent client that pastes, seeds and takes the CLIPBOARD.
+#include "fixtures.h"
+#include "process.h"
+#include "x_clipboard.h"
+#include "xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string seedText = "text that was there before";
+
+// How long an asynchronous consequence (a holder leaving, a manager taking the selection)
+// may take before the test calls it missing. Healthy runs settle in milliseconds.
+constexpr auto settleLimit = std::chrono::seconds(5);
+
+// A process that ended but was not reaped still answers kill(pid, 0), so liveness goes by its
+// executable, which a zombie no longer has.
+bool isShotnoteRunning(pid_t pid) {
+    const std::vector<pid_t> running = livePidsOfBinary(SHOTNOTE_BINARY);
+    return std::find(running.begin(), running.end(), pid) != running.end();
+}
+
+// A display number nobody serves: neither a lock file nor a socket exists for it.
+std::string unservedDisplay() {
+    for (int number = 500;; ++number) {
+        const std::string suffix = std::to_string(number);
+        struct stat entry {};
+        if (::stat(("/tmp/.X" + suffix + "-lock").c_str(), &entry) != 0 &&
+            ::stat(("/tmp/.X11-unix/X" + suffix).c_str(), &entry) != 0) {
+            return ":" + suffix;
+        }
+    }
+}
+
+class ShotnoteOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            server_ = std::make_unique<XvfbServer>();
+        } catch (const std::exception& error) {
+            FAIL() << "cannot start the X server for the test: " << error.what();
+        }
+        canonPhoto_ = folder_.path("canon.jpg");
+        fixtures::makeFixtureJpeg(canonPhoto_, fixtures::canonExif());
+    }
+
+    const std::string& display() const { return server_->display(); }
+
+    // Runs shotnote against this test's server; later environment changes override DISPLAY.
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          const EnvironmentChanges& environment = {},
+                          Seconds timeout = std::chrono::seconds(10)) const {
+        std::vector<std::string> argv{SHOTNOTE_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        RunOptions options;
+        options.environment = {server_->displayVariable()};
+        options.environment.insert(options.environment.end(), environment.begin(),
+                                   environment.end());
+        options.timeout = timeout;
+        return runProcess(argv, options);
+    }
+
+    // The shotnote processes serving this test's display. Tests may run side by side, each
+    // with its own server, so holders of other displays are not ours to count.
+    std::vector<pid_t> holders() const {
+        std::vector<pid_t> ours;
+        for (const pid_t pid : livePidsOfBinary(SHOTNOTE_BINARY)) {
+            if (environmentValueOf(pid, "DISPLAY") == display()) {
+                ours.push_back(pid);
+            }
+        }
+        return ours;
+    }
+
+    ClipboardRead clipboard() const { return readClipboard(display()); }
+
+    bool clipboardShows(const std::string& text) const {
+        return clipboard() == ClipboardRead{0, text};
+    }
+
+    fixtures::TempDir folder_;
+    std::unique_ptr<XvfbServer> server_;
+    std::string canonPhoto_;
+};
+
+// What every successful run shows its caller: status 0, nothing on stdout, and no wait for the
+// background holder.
+::testing::AssertionResult publishedQuietly(const RunResult& run) {
+    if (run.exited && run.exitStatus == 0 && !run.timedOut && run.out.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "expected a quiet success, saw " << run;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Success: the line reaches the clipboard and stays there after shotnote has exited.
+
+TEST_F(ShotnoteOnXvfb, PublishesDefaultLineSilentlyAndKeepsItAfterExit) {
+    const RunResult run = runShotnote({canonPhoto_});
+
+    EXPECT_TRUE(publishedQuietly(run));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+    EXPECT_EQ(holders().size(), 1u) << "one detached process must keep the selection";
+}
+
+TEST_F(ShotnoteOnXvfb, OffersTheLineAsTextTargetsAndRefusesOthersWithoutLeaving) {
+    EXPECT_TRUE(publishedQuietly(runShotnote({canonPhoto_})));
+
+    const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
+    ASSERT_EQ(targets.status, 0) << targets;
+    EXPECT_NE(targets.text.find("UTF8_STRING"), std::string::npos) << targets;
+    EXPECT_EQ(readClipboardTarget(display(), "UTF8_STRING"), (ClipboardRead{0, canonLine}));
+    EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, canonLine}));
+
+    // A paster asking for something the holder cannot give gets a refusal, and the holder
+    // goes on serving the next paster.
+    EXPECT_NE(readClipboardTarget(display(), "image/png").status, 0);
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string line;
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const LineCase& lineCase, std::ostream* stream) {
+    *stream << lineCase.name;
+}
+
+class ShotnoteLineOptions : public ShotnoteOnXvfb,
+                            public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ShotnoteLineOptions, ComposeTheLineOnTheClipboard) {
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.push_back(canonPhoto_);
+
+    EXPECT_TRUE(publishedQuietly(runShotnote(arguments)));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, GetParam().line}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ShotnoteLineOptions,
+    ::testing::Values(
+        LineCase{"LowerCaseLetters", {"-pat", "mf"}, "Canon EOS 40D | F7.1"},
+        LineCase{"AllTextOptions",
+                 {"-pre", "[", "-post", "]", "-sep", "/", "-pat", "FI"},
+                 "[F7.1 / ISO 100]"},
+        LineCase{"EmptySeparatorKeepsItsBlanks", {"-sep", "", "-pat", "EL"}, "1/160 s  135.0 mm"},
+        LineCase{"EmptyPatternGivesPreAndPost", {"-pre", "<", "-post", ">", "-pat", ""}, "<>"},
+        LineCase{"RepeatedLetter", {"-pat", "MM", "-sep", "+"}, "Canon EOS 40D + Canon EOS 40D"},
+        LineCase{"NonAsciiTextAsUtf8", {"-pre", "\xC2\xBB ", "-pat", "L"}, "\xC2\xBB 135.0 mm"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST_F(ShotnoteOnXvfb, LongestLineOf255CharactersArrivesWhole) {
+    const RunResult run = runShotnote({"-pre", std::string(300, 'a'), "-pat", "", canonPhoto_});
+
+    EXPECT_TRUE(publishedQuietly(run));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, std::string(255, 'a')}));
+}
+
+// `out=$(shotnote photo.jpg)` waits until every writer of the pipe is gone, so a holder that
+// kept the inherited stdout would hang the script until the clipboard changes.
+TEST_F(ShotnoteOnXvfb, CapturedOutputEndsAtOnceWhileTheHolderKeepsServing) {
+    const RunResult run = runShotnote({canonPhoto_}, {}, std::chrono::seconds(10));
+
+    ASSERT_FALSE(run.timedOut) << "the output pipes stayed open after shotnote exited\n" << run;
+    EXPECT_TRUE(publishedQuietly(run));
+    EXPECT_EQ(holders().size(), 1u);
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+}
+
+TEST_F(ShotnoteOnXvfb, LeavesThePhotoBytesUnchanged) {
+    const std::string before = fixtures::readFileBytes(canonPhoto_);
+
+    EXPECT_TRUE(publishedQuietly(runShotnote({canonPhoto_})));
+    EXPECT_EQ(runShotnote({"-pat", "MQ", canonPhoto_}).exitStatus, 255);
+
+    EXPECT_TRUE(fixtures::readFileBytes(canonPhoto_) == before) << "the photo was rewritten";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The holder: one detached process per display, gone once the selection is no longer its own.
+
+TEST_F(ShotnoteOnXvfb, HolderLeavesWhenAnotherClientTakesTheClipboard) {
+    EXPECT_TRUE(publishedQuietly(runShotnote({canonPhoto_})));
+    ASSERT_EQ(holders().size(), 1u);
+
+    seedClipboard(display(), "taken by xclip");
+
+    EXPECT_TRUE(waitUntil([&] { return holders().empty(); }, settleLimit))
+        << holders().size() << " holder(s) still running after losing the selection";
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, "taken by xclip"}));
+}
+
+TEST_F(ShotnoteOnXvfb, HolderLeavesWhenTheServerEnds) {
+    EXPECT_TRUE(publishedQuietly(runShotnote({canonPhoto_})));
+    const std::vector<pid_t> running = holders();
+    ASSERT_EQ(running.size(), 1u);
+
+    server_->stop();
+
+    EXPECT_TRUE(waitUntil([&] { return !isShotnoteRunning(running.front()); }, settleLimit))
+        << "holder " << running.front() << " outlived its X server";
+}
+
+TEST_F(ShotnoteOnXvfb, RepeatedRunsLeaveOneHolderServingTheLatestLine) {
+    for (int runNumber = 1; runNumber <= 10; ++runNumber) {
+        const std::string line = "run " + std::to_string(runNumber) + ": Canon EOS 40D";
+        const RunResult run = runShotnote(
+            {"-pre", "run " + std::to_string(runNumber) + ": ", "-pat", "M", canonPhoto_});
+        ASSERT_TRUE(publishedQuietly(run)) << "run " << runNumber;
+        ASSERT_EQ(clipboard(), (ClipboardRead{0, line})) << "after run " << runNumber;
+    }
+
+    EXPECT_TRUE(waitUntil([&] { return holders().size() == 1; }, settleLimit))
+        << holders().size() << " holders alive after 10 runs";
+    EXPECT_TRUE(waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, settleLimit))
+        << "a shotnote process stays a zombie";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A clipboard manager takes the text over, so nothing of shotnote needs to stay behind.
+
+class ShotnoteWithClipboardManager : public ShotnoteOnXvfb {
+protected:
+    // Returns once the manager owns CLIPBOARD_MANAGER, so shotnote is sure to find it.
+    std::unique_ptr<ChildProcess> startManager(std::vector<std::string> flags = {}) {
+        std::vector<std::string> argv{FAKE_CLIPBOARD_MANAGER_BINARY};
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        SpawnOptions options;
+        options.environment = {server_->displayVariable()};
+        options.readableOutput = true;
+        auto manager = std::make_unique<ChildProcess>(argv, options);
+        const std::optional<std::string> greeting = manager->readLine(std::chrono::seconds(10));
+        EXPECT_EQ(greeting, std::optional<std::string>("ready"));
+        return manager;
+    }
+};
+
+TEST_F(ShotnoteWithClipboardManager, HandsEachLineToTheManagerAndLeavesNoHolder) {
+    const std::unique_ptr<ChildProcess> manager = startManager();
+
+    // The second run takes the CLIPBOARD from the manager itself and hands it back.
+    for (const std::string pattern : {"MIELF", "LF"}) {
+        const RunResult run = runShotnote({"-pat", pattern, canonPhoto_});
+        const std::string line = pattern == "LF" ? "135.0 mm | F7.1" : canonLine;
+
+        EXPECT_TRUE(publishedQuietly(run));
+        EXPECT_EQ(manager->readLine(settleLimit), std::optional<std::string>("saved: " + line));
+        EXPECT_TRUE(holders().empty()) << "a holder was started although the manager saved";
+        EXPECT_TRUE(waitUntil([&] { return clipboardShows(line); }, settleLimit))
+            << "after the hand-over the clipboard reads " << clipboard();
+    }
+}
+
+TEST_F(ShotnoteWithClipboardManager, FallsBackToHolderWhenTheManagerNeverConfirms) {
+    const std::unique_ptr<ChildProcess> manager = startManager({"--silent"});
+
+    // The wait for the manager is bounded; far more than its bound means shotnote hung.
+    const RunResult run = runShotnote({canonPhoto_}, {}, std::chrono::seconds(15));
+
+    ASSERT_FALSE(run.timedOut) << run;
+    EXPECT_TRUE(publishedQuietly(run));
+    EXPECT_EQ(holders().size(), 1u);
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures: one "Error '...'" line on stdout, status 255, and the clipboard as it was.
+
+enum class Photo {
+    Canon,
+    CanonWithoutIso,
+    CanonWithoutModel,
+    JpegWithoutExif,
+    Bmp,
+    EmptyFile,
+    TextFile,
+    TinyTextFile,
+    Missing,
+    CutInsideExif,
+};
+
+enum class Display { Ours, Unset, Unserved };
+
+struct FailureCase {
+    const char* name;
+    Photo photo;
+    std::vector<std::string> options;
+    Display display;
+    // "{path}" stands for the photo's path.
+    std::string expectedOut;
+    // The message holds system or library text that varies: only its start is fixed.
+    bool prefixOnly;
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* stream) {
+    *stream << failure.name;
+}
+
+class ShotnoteFailure : public ShotnoteOnXvfb, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    std::string makePhoto(Photo kind) {
+        const std::string path = folder_.path("photo");
+        switch (kind) {
+        case Photo::Canon:
+            return canonPhoto_;
+        case Photo::CanonWithoutIso:
+            fixtures::makeFixtureJpeg(
+                path, fixtures::withoutKey(fixtures::canonExif(), "Exif.Photo.ISOSpeedRatings"));
+            break;
+        case Photo::CanonWithoutModel:
+            fixtures::makeFixtureJpeg(
+                path, fixtures::withoutKey(fixtures::canonExif(), "Exif.Image.Model"));
+            break;
+        case Photo::JpegWithoutExif:
+            fixtures::makeFixtureJpeg(path, Exiv2::ExifData());
+            break;
+        case Photo::Bmp:
+            fixtures::makeFixtureBmp(path);
+            break;
+        case Photo::EmptyFile:
+            fixtures::makeEmptyFile(path);
+            break;
+        case Photo::TextFile:
+            fixtures::writeFileBytes(path, "not a picture, just a line of text\n");
+            break;
+        case Photo::TinyTextFile:
+            // Shorter than the headers the library sniffs for.
+            fixtures::writeFileBytes(path, "not a photo\n");
+            break;
+        case Photo::Missing:
+            break;
+        case Photo::CutInsideExif:
+            fixtures::cutInsideExifBlock(canonPhoto_, path);
+            break;
+        }
+        return path;
+    }
+
+    EnvironmentChanges environmentFor(Display kind) const {
+        switch (kind) {
+        case Display::Unset:
+            return {"DISPLAY"};
+        case Display::Unserved:
+            return {"DISPLAY=" + unservedDisplay()};
+        case Display::Ours:
+            break;
+        }
+        return {};
+    }
+};
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string withPath(std::string text, const std::string& path) {
+    const std::string placeholder = "{path}";
+    const std::size_t at = text.find(placeholder);
+    return at == std::string::npos ? text : text.replace(at, placeholder.size(), path);
+}
+
+TEST_P(ShotnoteFailure, ReportsOneErrorLineAndLeavesTheClipboardAlone) {
+    const FailureCase& failure = GetParam();
+    const std::string photo = makePhoto(failure.photo);
+    std::vector<std::string> arguments = failure.options;
+    arguments.push_back(photo);
+    seedClipboard(display(), seedText);
+    const xcb_window_t seedOwner = selectionOwner(display());
+
+    const RunResult run = runShotnote(arguments, environmentFor(failure.display));
+
+    EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+    const std::string expected = withPath(failure.expectedOut, photo);
+    if (failure.prefixOnly) {
+        EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run;
+        EXPECT_TRUE(endsWith(run.out, "'\n")) << "not closed as one Error '...' line: " << run;
+    } else {
+        EXPECT_EQ(run.out, expected) << run;
+    }
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run;
+
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_EQ(selectionOwner(display()), seedOwner);
+    EXPECT_TRUE(holders().empty());
+}
+
+const std::string notFound = "The file contains data of an unknown image type";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ShotnoteFailure,
+    ::testing::Values(
+        FailureCase{"LetterOutsidePattern",
+                    Photo::Canon,
+                    {"-pat", "MIx"},
+                    Display::Ours,
+                    "Error 'Invalin character in pattern.'\n",
+                    false},
+        FailureCase{"JpegWithoutExif",
+                    Photo::JpegWithoutExif,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: No Exif data found in the file'\n",
+                    false},
+        // The photo is opened and checked for Exif before the first letter is looked at.
+        FailureCase{"NoExifReportedBeforeABadLetter",
+                    Photo::JpegWithoutExif,
+                    {"-pat", "X"},
+                    Display::Ours,
+                    "Error '{path}: No Exif data found in the file'\n",
+                    false},
+        FailureCase{"BmpCarriesNoExif",
+                    Photo::Bmp,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: No Exif data found in the file'\n",
+                    false},
+        FailureCase{"IsoAbsentForDefaultPattern",
+                    Photo::CanonWithoutIso,
+                    {},
+                    Display::Ours,
+                    "Error 'Value not set'\n",
+                    false},
+        FailureCase{"ModelAbsentForLowerCaseLetter",
+                    Photo::CanonWithoutModel,
+                    {"-pat", "m"},
+                    Display::Ours,
+                    "Error 'Value not set'\n",
+                    false},
+        FailureCase{"EmptyFile",
+                    Photo::EmptyFile,
+                    {},
+                    Display::Ours,
+                    "Error 'Failed to read input data'\n",
+                    false},
+        FailureCase{"UnknownContent",
+                    Photo::TextFile,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: " + notFound + "'\n",
+                    false},
+        // The library's type probes fail on a file shorter than the headers they look for,
+        // each with a message of its own.
+        FailureCase{"TinyUnknownContent", Photo::TinyTextFile, {}, Display::Ours, "Error '", true},
+        FailureCase{"MissingFile",
+                    Photo::Missing,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: Failed to open the data source: ",
+                    true},
+        FailureCase{"CutInsideExifBlock", Photo::CutInsideExif, {}, Display::Ours, "Error '", true},
+        FailureCase{"NoDisplay",
+                    Photo::Canon,
+                    {},
+                    Display::Unset,
+                    "Error 'Cannot open the clipboard",
+                    true},
+        FailureCase{"DisplayWithoutServer",
+                    Photo::Canon,
+                    {},
+                    Display::Unserved,
+                    "Error 'Cannot open the clipboard",
+                    true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(ShotnoteOnXvfb, WithoutArgumentsPrintsUsageAndLeavesTheClipboardAlone) {
+    seedClipboard(display(), seedText);
+
+    const RunResult run = runShotnote({});
+
+    EXPECT_TRUE(run.exited && run.exitStatus == 1) << run;
+    for (const char* option : {"Usage: ", "-pre", "-post", "-sep", "-pat"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << "usage lacks " << option << "\n"
+                                                           << run;
+    }
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_TRUE(holders().empty());
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Running programs the way a shell script would, but without a shell in between: the argument
+// vector goes to execve as it is, so no quoting can change what the program sees.
+namespace testsupport {
+
+using Seconds = std::chrono::duration<double>;
+
+// Changes to the test's own environment for one child: "NAME=value" sets NAME, a bare "NAME"
+// removes it.
+using EnvironmentChanges = std::vector<std::string>;
+
+enum class OutputMode {
+    // Both streams go through pipes that are read until every writer has closed them, as
+    // `out=$(program)` does: a background child that keeps them open holds up the run.
+    Capture,
+    // Both streams go to /dev/null, for programs that leave a child behind on purpose.
+    Discard,
+};
+
+struct RunOptions {
+    EnvironmentChanges environment;
+    // Text for standard input; without it, standard input is /dev/null.
+    std::optional<std::string> input;
+    OutputMode output = OutputMode::Capture;
+    // After this long the run's process group is killed and the result says so.
+    Seconds timeout = std::chrono::seconds(20);
+};
+
+struct RunResult {
+    bool exited = false; // the program called exit; otherwise a signal ended it
+    int exitStatus = -1; // 0..255 when exited
+    int signal = 0;      // the terminating signal when not exited
+    bool timedOut = false;
+    double elapsedSeconds = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs `argv` (argv[0] is looked up in PATH unless it holds a slash) in a process group of its
+// own and waits until it has exited and, when captured, both output pipes reached end of file.
+// Throws std::runtime_error when the program cannot be started at all.
+RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// One line per field, for assertion messages.
+std::ostream& operator<<(std::ostream& stream, const RunResult& result);
+
+struct SpawnOptions {
+    EnvironmentChanges environment;
+    // Standard output through a pipe that readLine() reads; otherwise it goes to /dev/null.
+    bool readableOutput = false;
+    // Standard error stays the test's own, so a side program's complaints show in the test log.
+    bool inheritError = true;
+    // A descriptor the child receives as descriptor 3; -1 for none.
+    int descriptorAsThree = -1;
+};
+
+// A program running beside the test, such as an X server or a clipboard manager. The object
+// owns the process: leaving scope ends its whole process group and reaps it, and the process
+// gets SIGTERM should the test process die first.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // The next line of standard output without its newline, or nothing when none arrives in
+    // time or the output ended.
+    std::optional<std::string> readLine(Seconds within);
+
+    // True until the process has exited (it is reaped here once it has).
+    bool running();
+
+    // Sends SIGTERM to the process group, then SIGKILL if it is still there after `grace`,
+    // and reaps the process. Returns the raw wait status, or -1 when it was reaped before.
+    int stop(Seconds grace = std::chrono::seconds(5));
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int outputPipe_ = -1;
+    std::string pendingOutput_;
+};
+
+// The live processes running the program at `binaryPath` (compared through /proc/PID/exe, so
+// forks of the program count too). A zombie has no executable left and is not listed.
+std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath);
+
+// The value of NAME in the environment the process was started with, if it had one.
+std::optional<std::string> environmentValueOf(pid_t pid, const std::string& name);
+
+// True when some process is a zombie that someone is expected to reap: a child of this test
+// process, or a process named like the binary (/proc/PID/stat comm, since a zombie no longer
+// has /proc/PID/exe) whose parent is alive and is not PID 1. Orphans handed to PID 1 are left
+// out because a container's init may never reap them, which says nothing about the program.
+bool hasUnreapedZombieOf(const std::string& binaryPath);
+
+// Polls `condition` until it holds or `within` has passed; returns its last value.
+template <typename Condition> bool waitUntil(Condition condition, Seconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,109 @@
+#include "xvfb_server.h"
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A loaded machine running tests in parallel can take a few seconds to start a server.
+constexpr auto startLimit = std::chrono::seconds(30);
+
+// With -displayfd the server picks a free display number itself and writes it, followed by a
+// newline, to the descriptor once it accepts connections.
+std::string readDisplayNumber(int descriptor, Clock::time_point deadline) {
+    std::string number;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            throw std::runtime_error("Xvfb did not report its display number in time");
+        }
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        char buffer[32];
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            throw std::runtime_error("Xvfb exited before reporting a display number");
+        }
+        number.append(buffer, static_cast<std::size_t>(got));
+        const std::size_t newline = number.find('\n');
+        if (newline != std::string::npos) {
+            return number.substr(0, newline);
+        }
+    }
+}
+
+bool clientCanConnect(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
+} // namespace
+
+XvfbServer::XvfbServer() {
+    int numberPipe[2];
+    if (::pipe2(numberPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    }
+    SpawnOptions options;
+    options.descriptorAsThree = numberPipe[1];
+    options.inheritError = false;
+    try {
+        // -noreset: the server would otherwise reset whenever its last client leaves,
+        // dropping selections between two steps of a test.
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
+                                     "-screen", "0", "640x480x24"},
+            options);
+    } catch (...) {
+        ::close(numberPipe[0]);
+        ::close(numberPipe[1]);
+        throw;
+    }
+    ::close(numberPipe[1]);
+
+    const auto deadline = Clock::now() + startLimit;
+    try {
+        display_ = ":" + readDisplayNumber(numberPipe[0], deadline);
+    } catch (...) {
+        ::close(numberPipe[0]);
+        throw;
+    }
+    ::close(numberPipe[0]);
+
+    const bool connected =
+        waitUntil([&] { return clientCanConnect(display_); }, Seconds(deadline - Clock::now()));
+    if (!connected) {
+        throw std::runtime_error("Xvfb on " + display_ + " does not accept clients");
+    }
+}
+
+XvfbServer::~XvfbServer() {
+    stop();
+}
+
+void XvfbServer::stop() {
+    if (server_) {
+        server_->stop();
+        server_.reset();
+    }
+}
+
+} // namespace testsupport

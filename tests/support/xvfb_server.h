@@ -1,0 +1,35 @@
+#pragma once
+
+#include "process.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// A private X server for one test: Xvfb on a display number it picks itself, reachable only
+// through its local socket. Construction returns once a client can connect; it throws
+// std::runtime_error, with the reason, when the server cannot be started.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // ":N", the value for DISPLAY.
+    const std::string& display() const { return display_; }
+
+    // "DISPLAY=:N", ready for an EnvironmentChanges list.
+    std::string displayVariable() const { return "DISPLAY=" + display_; }
+
+    // Ends the server and reaps it. Every client loses its connection, which is how selection
+    // owners left behind by the test (xclip, a clipboard holder) are told to leave.
+    void stop();
+
+private:
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+};
+
+} // namespace testsupport
