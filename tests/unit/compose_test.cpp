@@ -158,10 +158,14 @@ namespace {
 
 class OpenExifTest : public testing::Test {
 protected:
-    std::string openError(const std::string& path) {
+    static std::unique_ptr<Exiv2::Image> open(const std::string& path) {
         TextField file;
         file.assign(path.c_str());
-        return errorOf([&] { openExif(file); });
+        return openExif(file);
+    }
+
+    static std::string openError(const std::string& path) {
+        return errorOf([&] { open(path); });
     }
 
     fixtures::TempDir folder;
@@ -172,10 +176,7 @@ protected:
 TEST_F(OpenExifTest, OpensAPhotoWithExif) {
     const std::string path = folder.path("canon.jpg");
     fixtures::makeFixtureJpeg(path, fixtures::canonExif());
-    TextField file;
-    file.assign(path.c_str());
-    const std::unique_ptr<Exiv2::Image> image = openExif(file);
-    EXPECT_EQ(image->exifData()["Exif.Image.Model"].toString(), "Canon EOS 40D");
+    EXPECT_EQ(open(path)->exifData()["Exif.Image.Model"].toString(), "Canon EOS 40D");
 }
 
 TEST_F(OpenExifTest, ReadsTheExifOfAHeicPhoto) {
@@ -183,10 +184,7 @@ TEST_F(OpenExifTest, ReadsTheExifOfAHeicPhoto) {
     // asked to; otherwise it takes such a file for a QuickTime video without Exif.
     const std::string path = folder.path("canon.heic");
     fixtures::makeFixtureHeic(path, fixtures::canonExif());
-    TextField file;
-    file.assign(path.c_str());
-    const std::unique_ptr<Exiv2::Image> image = openExif(file);
-    EXPECT_EQ(image->exifData()["Exif.Photo.FNumber"].toString(), "71/10");
+    EXPECT_EQ(open(path)->exifData()["Exif.Photo.FNumber"].toString(), "71/10");
 }
 
 TEST_F(OpenExifTest, PhotoWithoutExifFailsWithItsPath) {
