@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,9 +121,17 @@ TEST_F(ShotnoteOnXvfb, OffersTheLineAsTextTargetsAndRefusesOthersWithoutLeaving)
 
     const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
     ASSERT_EQ(targets.status, 0) << targets;
-    EXPECT_NE(targets.text.find("UTF8_STRING"), std::string::npos) << targets;
-    EXPECT_EQ(readClipboardTarget(display(), "UTF8_STRING"), (ClipboardRead{0, canonLine}));
-    EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, canonLine}));
+    const std::vector<std::string> textTargets = {"UTF8_STRING", "STRING", "TEXT", "text/plain",
+                                                  "text/plain;charset=utf-8"};
+    for (const std::string& target : textTargets) {
+        EXPECT_NE(targets.text.find(target + "\n"), std::string::npos) << target << targets;
+        EXPECT_EQ(readClipboardTarget(display(), target), (ClipboardRead{0, canonLine})) << target;
+    }
+    EXPECT_NE(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
+    // xclip prints the INTEGER of the time the selection was taken in decimal.
+    const ClipboardRead timestamp = readClipboardTarget(display(), "TIMESTAMP");
+    EXPECT_EQ(timestamp.status, 0) << timestamp;
+    EXPECT_GT(std::atol(timestamp.text.c_str()), 0) << timestamp;
 
     // A paster asking for something the holder cannot give gets a refusal, and the holder
     // goes on serving the next paster.
