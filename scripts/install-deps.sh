@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev xvfb xclip)
+    # The checks of the manual page, bash completion, desktop entry and Debian package.
+    packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.

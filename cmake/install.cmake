@@ -1,0 +1,38 @@
+# Installs shotnote the way a command-line tool is expected on a freedesktop system: the
+# program, its manual page, its bash completion and the desktop entry that offers it under
+# "Open With" in file managers. Every destination is relative, so it follows the install prefix
+# whether it is set when configuring or by `cmake --install --prefix`.
+include(GNUInstallDirs)
+
+install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(WIN32)
+  return()
+endif()
+
+# bash-completion names its folder as an absolute path below its own datadir (/usr/share);
+# asking with datadir set to ours, which is relative, gives the same folder below our prefix.
+function(shotnote_bash_completions_dir result)
+  set(PKG_CONFIG_ARGN ${PKG_CONFIG_ARGN} "--define-variable=datadir=${CMAKE_INSTALL_DATADIR}")
+  pkg_get_variable(completionsdir bash-completion completionsdir)
+  if(NOT completionsdir OR IS_ABSOLUTE "${completionsdir}")
+    set(completionsdir "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+  endif()
+  set(${result} "${completionsdir}" PARENT_SCOPE)
+endfunction()
+shotnote_bash_completions_dir(SHOTNOTE_BASH_COMPLETIONS_DIR)
+
+# Manual pages are installed compressed, as Debian policy asks; -n keeps the archive free of
+# the build time, so rebuilding gives the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(SHOTNOTE_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/shotnote.1.gz)
+add_custom_command(
+  OUTPUT ${SHOTNOTE_MAN_PAGE}
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/shotnote.1 > ${SHOTNOTE_MAN_PAGE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/shotnote.1
+  COMMENT "Compressing the manual page")
+add_custom_target(man_page ALL DEPENDS ${SHOTNOTE_MAN_PAGE})
+
+install(FILES ${SHOTNOTE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES completions/shotnote DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR})
+install(FILES desktop/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

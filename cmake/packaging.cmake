@@ -1,0 +1,32 @@
+# The Debian package, built with `cpack -G DEB` in a configured build folder. Its library
+# dependencies are worked out by dpkg-shlibdeps (package dpkg-dev) from the linked program.
+set(SHOTNOTE_PACKAGE_MAINTAINER "shotnote maintainers <maintainers@shotnote.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME shotnote)
+set(CPACK_PACKAGE_CONTACT "${SHOTNOTE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy the shooting data of a photo to the clipboard")
+# No double quotes here: CPack does not carry them through to the control file.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "shotnote reads the Exif data of a photo through Exiv2 and puts its shooting\n"
+    "data on the clipboard as one line, composed from a pattern of camera model,\n"
+    "ISO speed, exposure time, focal length and f-number, for example:\n"
+    " Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1\n"
+    "It reads JPEG, TIFF, PNG, WebP, HEIF, AVIF and the common raw formats, and\n"
+    "is offered under Open With for photos in file managers.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# On Wayland the line goes through wl-copy; on X11 the program needs nothing beyond libxcb.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wl-clipboard)
+
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/")
+
+include(CPack)

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its control fields and contents, installs it with apt-get,
+# runs the installed program against a private X server and reads the clipboard back, then
+# removes the package again so the machine is left as it was and the script can run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh test
+
+build=build-package
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2
+rm -f "$build"/shotnote_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/shotnote_*.deb)
+deb=${debs[0]}
+echo "Built $deb"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# --- control fields -------------------------------------------------------------------------
+architecture=$(dpkg --print-architecture)
+[[ $(basename "$deb") == "shotnote_1.0.0-1_${architecture}.deb" ]] || fail "file name $deb"
+expect_field() {
+    local field=$1 pattern=$2 value
+    value=$(dpkg-deb -f "$deb" "$field")
+    # shellcheck disable=SC2053 # the pattern is a glob on purpose
+    [[ $value == $pattern ]] || fail "$field is '$value', expected '$pattern'"
+}
+expect_field Package shotnote
+expect_field Version 1.0.0-1
+expect_field Architecture "$architecture"
+expect_field Section graphics
+expect_field Priority optional
+expect_field Maintainer "?*<?*@?*>"
+expect_field Recommends wl-clipboard
+expect_field Description "copy the shooting data of a photo to the clipboard"$'\n'" ?*"
+expect_field Depends "*libexiv2-27 (>= 0.27*"
+expect_field Depends "*libxcb1*"
+
+# --- contents: exactly these files, the program executable --------------------------------
+files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)
+expected_files="-rwxr-xr-x ./usr/bin/shotnote
+-rw-r--r-- ./usr/share/applications/shotnote.desktop
+-rw-r--r-- ./usr/share/bash-completion/completions/shotnote
+-rw-r--r-- ./usr/share/man/man1/shotnote.1.gz"
+[[ $files == "$expected_files" ]] || fail "the package holds:"$'\n'"$files"
+
+# --- install, run, remove -------------------------------------------------------------------
+if dpkg-query -W -f='${Status}' shotnote 2>/dev/null | grep -q 'install ok installed'; then
+    echo "FAIL: shotnote is installed already; remove it first (apt-get remove shotnote)"
+    exit 1
+fi
+# Other package operations may hold the dpkg lock for a while; wait for it instead of failing.
+apt_get=(apt-get -o DPkg::Lock::Timeout=300 -y -qq)
+xvfb_pid=
+cleanup() {
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" remove shotnote >/dev/null
+}
+trap cleanup EXIT
+# Recommends are left out so that removing shotnote restores the machine's package set.
+DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install --no-install-recommends "./$deb" >/dev/null
+
+[[ -x /usr/bin/shotnote ]] || fail "/usr/bin/shotnote is not installed"
+[[ $(man -w shotnote 2>&1) == /usr/share/man/man1/shotnote.1.gz ]] ||
+    fail "man -w shotnote gives '$(man -w shotnote 2>&1)'"
+[[ -f /usr/share/applications/shotnote.desktop ]] || fail "the desktop entry is not installed"
+[[ -f /usr/share/bash-completion/completions/shotnote ]] || fail "the completion is not installed"
+
+# A private X server: the holder process that keeps the selection ends with it.
+exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r display_number <&3
+export DISPLAY=":$display_number"
+
+expected_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+output=$(/usr/bin/shotnote samples/canon-eos-40d.jpg) || fail "shotnote ended with status $?"
+[[ -z $output ]] || fail "shotnote printed: $output"
+clipboard=$(xclip -o -selection clipboard 2>&1) || true
+[[ $clipboard == "$expected_line" ]] || fail "the clipboard holds '$clipboard'"
+
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+
+echo "package checks: $failures failed"
+((failures == 0))

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs the built project twice, once with `cmake --install --prefix` and once with DESTDIR,
+# and checks that exactly the expected files land below the chosen folder and that they work
+# from there: the program runs, man finds the page, bash-completion loads the completion.
+# Usage: install_test.sh build-folder configured-install-prefix source-folder
+set -uo pipefail
+
+build=$1
+configured_prefix=$2
+source=$3
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+
+expected_files=$(printf '%s\n' bin/shotnote share/applications/shotnote.desktop \
+    share/bash-completion/completions/shotnote share/man/man1/shotnote.1.gz)
+
+# Lists the files below a folder, relative to it, sorted.
+list_files() {
+    (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+}
+
+check_installed_tree() {
+    local root=$1 prefix=$2 files
+    files=$(list_files "$root")
+    [[ $files == "$(sed "s|^|${prefix#/}${prefix:+/}|" <<<"$expected_files")" ]] ||
+        fail "below $root the install wrote:"$'\n'"$files"
+}
+
+# --- cmake --install --prefix ---------------------------------------------------------------
+prefix=$folder/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install --prefix failed"
+check_installed_tree "$prefix" ""
+
+cmp -s "$source/completions/shotnote" "$prefix/share/bash-completion/completions/shotnote" ||
+    fail "the installed completion differs from completions/shotnote"
+cmp -s "$source/desktop/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
+    fail "the installed desktop entry differs from desktop/shotnote.desktop"
+cmp -s "$source/doc/shotnote.1" <(gzip -dc "$prefix/share/man/man1/shotnote.1.gz") ||
+    fail "the installed manual page does not unpack to doc/shotnote.1"
+
+usage=$("$prefix/bin/shotnote")
+status=$?
+[[ $status == 1 && $usage == *"Usage: $prefix/bin/shotnote [optional parameters] file"* ]] ||
+    fail "the installed program printed status $status and: $usage"
+
+found_page=$(MANPATH=$prefix/share/man man -w shotnote 2>&1)
+[[ $found_page == "$prefix/share/man/man1/shotnote.1.gz" ]] ||
+    fail "man -w shotnote found '$found_page'"
+
+# bash-completion looks for completions below every folder of XDG_DATA_DIRS.
+loaded=$(XDG_DATA_DIRS=$prefix/share bash -c '
+    source /usr/share/bash-completion/bash_completion
+    _completion_loader shotnote
+    complete -p shotnote' 2>&1)
+[[ $loaded == "complete -F _shotnote shotnote" ]] ||
+    fail "bash-completion did not load the installed completion: $loaded"
+
+# --- DESTDIR ----------------------------------------------------------------------------------
+destdir=$folder/destdir
+DESTDIR=$destdir cmake --install "$build" >/dev/null || fail "DESTDIR install failed"
+check_installed_tree "$destdir" "$configured_prefix"
+
+echo "install checks: $failures failed"
+((failures == 0))
