@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,19 @@ TEST_F(ShotnoteOnSway, PublishesTheLineAsPlainTextAndReturnsAtOnce) {
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
     const ClipboardRead types = waylandClipboardTypes(compositor_->clientEnvironment());
     EXPECT_NE(types.text.find("text/plain\n"), std::string::npos) << types;
+}
+
+// Ctrl-C in a terminal interrupts the whole foreground process group, such as a script that
+// ran shotnote and goes on with other work: the clipboard must outlive it.
+TEST_F(ShotnoteOnSway, TheLineOutlivesAnInterruptOfTheScriptThatRanShotnote) {
+    RunOptions options;
+    options.environment = compositor_->clientEnvironment();
+    options.environment.push_back("DISPLAY");
+    const RunResult script = runProcess(
+        {"sh", "-c", "\"$0\" \"$1\" && kill -INT 0", SHOTNOTE_BINARY, canonPhoto_}, options);
+
+    EXPECT_EQ(script.signal, SIGINT) << script;
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
 }
 
 TEST_F(ShotnoteOnSway, LongestLineOf255CharactersArrivesWhole) {
