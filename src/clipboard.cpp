@@ -1,8 +1,7 @@
 #include "clipboard.h"
 
+#include "clipboard_error.h"
 #include "clipboard_platform.h"
-
-#include <exiv2/error.hpp>
 
 #include <cstring>
 #include <string>
@@ -13,21 +12,21 @@ namespace {
 constexpr std::size_t clipboardBlockSize = 257;
 static_assert(clipboardBlockSize > TextField::capacity + 1);
 
-[[noreturn]] void raiseClipboardError(const char* what) {
+[[noreturn]] void raiseWithFailureReason(const char* what) {
     std::string message = what;
     const char* reason = platform::clipboardFailureReason();
     if (reason[0] != '\0') {
         message += ": ";
         message += reason;
     }
-    throw Exiv2::Error(Exiv2::kerErrorMessage, message);
+    raiseClipboardError(message);
 }
 
 } // namespace
 
 void publishText(const TextField& outputText) {
     if (!platform::openClipboard()) {
-        raiseClipboardError("Cannot open the clipboard");
+        raiseWithFailureReason("Cannot open the clipboard");
     }
     platform::emptyClipboard();
 
@@ -36,7 +35,7 @@ void publishText(const TextField& outputText) {
     if (destination == nullptr) {
         platform::freeClipboardBlock(block);
         platform::closeClipboard();
-        raiseClipboardError("Cannot place the text on the clipboard");
+        raiseWithFailureReason("Cannot place the text on the clipboard");
     }
     std::memcpy(destination, outputText.c_str(), outputText.size() + 1);
     platform::unlockClipboardBlock(block);
@@ -44,9 +43,9 @@ void publishText(const TextField& outputText) {
     if (!platform::setClipboardText(block)) {
         platform::freeClipboardBlock(block);
         platform::closeClipboard();
-        raiseClipboardError("Cannot place the text on the clipboard");
+        raiseWithFailureReason("Cannot place the text on the clipboard");
     }
     if (!platform::closeClipboard()) {
-        raiseClipboardError("Cannot place the text on the clipboard");
+        raiseWithFailureReason("Cannot place the text on the clipboard");
     }
 }

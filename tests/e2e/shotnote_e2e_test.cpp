@@ -66,7 +66,9 @@ protected:
         std::vector<std::string> argv{SHOTNOTE_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         RunOptions options;
-        options.environment = {server_->displayVariable()};
+        // Without WAYLAND_DISPLAY, so that a Wayland session around the test run does not
+        // take the clipboard away from this X server.
+        options.environment = {server_->displayVariable(), "WAYLAND_DISPLAY"};
         options.environment.insert(options.environment.end(), environment.begin(),
                                    environment.end());
         options.timeout = timeout;
@@ -251,7 +253,9 @@ protected:
         std::vector<std::string> argv{FAKE_CLIPBOARD_MANAGER_BINARY};
         argv.insert(argv.end(), flags.begin(), flags.end());
         SpawnOptions options;
-        options.environment = {server_->displayVariable()};
+        // Without WAYLAND_DISPLAY, so that a Wayland session around the test run does not
+        // take the clipboard away from this X server.
+        options.environment = {server_->displayVariable(), "WAYLAND_DISPLAY"};
         options.readableOutput = true;
         auto manager = std::make_unique<ChildProcess>(argv, options);
         const std::optional<std::string> greeting = manager->readLine(std::chrono::seconds(10));

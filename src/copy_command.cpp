@@ -1,0 +1,137 @@
+#include "copy_command.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+// A descriptor above the standard ones and closed on exec: the only copy the program gets is
+// the one placed on its standard input. Were the caller started with 0, 1 or 2 closed, a new
+// descriptor could otherwise land there and be passed on by accident.
+int moveAboveStandardDescriptors(int descriptor) {
+    const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(descriptor);
+    return moved;
+}
+
+// The program's standard input: a pipe that already holds the whole text and whose write end
+// is closed, so the program reads the text and then end of file. A write of at most PIPE_BUF
+// bytes to an empty pipe never blocks, so no reader has to run yet.
+int inputHolding(const std::string& text, std::string& failure) {
+    if (text.size() > PIPE_BUF) {
+        failure = "the text is too long for a pipe";
+        return -1;
+    }
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        failure = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    const int readEnd = moveAboveStandardDescriptors(ends[0]);
+    const int writeEnd = moveAboveStandardDescriptors(ends[1]);
+    const bool written =
+        readEnd >= 0 && writeEnd >= 0 &&
+        ::write(writeEnd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (writeEnd >= 0) {
+        ::close(writeEnd);
+    }
+    if (!written) {
+        failure = std::string("cannot fill a pipe: ") + std::strerror(errno);
+        if (readEnd >= 0) {
+            ::close(readEnd);
+        }
+        return -1;
+    }
+    return readEnd;
+}
+
+std::string describeWaitStatus(const std::string& program, int status) {
+    std::ostringstream description;
+    if (WIFEXITED(status)) {
+        description << program << " failed (exit status " << WEXITSTATUS(status) << ")";
+    } else {
+        description << program << " was ended by signal " << WTERMSIG(status);
+    }
+    return description.str();
+}
+
+} // namespace
+
+bool programInstalled(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return ::access(program.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool runCopyCommand(const std::vector<std::string>& argv, const std::string& text,
+                    std::string& failure) {
+    const int input = inputHolding(text, failure);
+    if (input < 0) {
+        return false;
+    }
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+
+    // Such programs leave a background process behind that keeps the text. Were it to inherit
+    // the caller's standard output or error, `out=$(shotnote photo.jpg)` would wait for it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // A session of its own, so that an interrupt or hangup meant for the caller's process
+    // group, such as Ctrl-C in the script that ran us, does not end that background process.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
+    pid_t child = -1;
+    const int spawnError =
+        ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input);
+    if (spawnError != 0) {
+        failure = "cannot run " + argv[0] + ": " + std::strerror(spawnError);
+        return false;
+    }
+
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) {
+        failure = "cannot wait for " + argv[0] + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = describeWaitStatus(argv[0], status);
+        return false;
+    }
+    return true;
+}
