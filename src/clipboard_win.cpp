@@ -33,9 +33,9 @@ bool emptyClipboard() {
 }
 
 ClipboardBlock allocateClipboardBlock(std::size_t size) {
-    // A fixed, shareable block (GMEM_DDESHARE alone), not zero-filled: the text is copied in
-    // with its terminating zero byte. Locking a fixed block gives its own address.
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE, size);
+    // A shareable block, not zero-filled: the text is copied in with its terminating zero
+    // byte. SetClipboardData is documented to take memory allocated with GMEM_MOVEABLE.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
     if (block == nullptr) {
         rememberFailure("GlobalAlloc");
     }
