@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test]   (build: what the program needs; test: also the tests')
+# Usage: install-deps.sh [build|test|bench]
+#   build: what the program needs; test: also the tests'; bench: also the benchmark's tools
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev xvfb xclip)
+elif [[ "${1:-build}" == bench ]]; then
+    packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.
