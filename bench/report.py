@@ -76,6 +76,9 @@ def main():
     print("  ".join("-" * width for width in widths))
     for row in rows:
         print(line(row))
+    print("wall: hyperfine, mean ± σ of 20 runs after 3 warm-ups; instructions: callgrind, every")
+    print("program executed, forked copies (clipboard holders) left out; max RSS: GNU time, median")
+    print("of 9 runs, the process and the children it waited for")
     print()
 
     floor_instructions, floor_rss = figures["none", "floor"]

@@ -65,8 +65,12 @@ measure() {
     # own sh, as a user's would).
     local quoted
     quoted=$(printf '%q ' "${command[@]}")
-    hyperfine --style none -N --warmup 3 --runs 20 --export-json "$out/hyperfine.json" \
-        "$quoted" >/dev/null
+    # Its warnings about outliers on a busy machine are kept out of the table's way.
+    if ! hyperfine --style none -N --warmup 3 --runs 20 --export-json "$out/hyperfine.json" \
+        "$quoted" >/dev/null 2>"$out/hyperfine.err"; then
+        cat "$out/hyperfine.err" >&2
+        exit 1
+    fi
 
     # Instructions: every program the command executes, each from its first instruction (the
     # dynamic loader's) to its exit; see bench/report.py for what is left out.
