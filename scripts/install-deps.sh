@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test]   (build: what the program needs; test: also the tests')
+# Usage: install-deps.sh [build|test|bench]
+#   build: what the program needs; test: also the tests'; bench: also the benchmark's tools
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
@@ -10,6 +11,8 @@ if [[ "${1:-build}" == test ]]; then
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev)
+elif [[ "${1:-build}" == bench ]]; then
+    packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.

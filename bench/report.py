@@ -1,0 +1,114 @@
+"""Prints the benchmark's table and its targets from the measurements that bench/run.sh left
+in the folder given as the only argument. Exits with status 1 when a target is missed."""
+
+import json
+import pathlib
+import re
+import statistics
+import sys
+
+PHOTOS = ["small.jpg", "large.jpg", "small.tif", "large.tif"]
+PROGRAMS = {
+    "shotnote": "shotnote",
+    "exiv2": "exiv2 -Pt (5 keys)",
+    "exiftool": "exiftool | xclip",
+    "floor": "floor (loads libexiv2)",
+}
+
+
+def wall_time_ms(folder):
+    result = json.loads((folder / "hyperfine.json").read_text())["results"][0]
+    return result["mean"] * 1000, result["stddev"] * 1000
+
+
+def instructions(folder):
+    """Instructions of every program that the command executed, each counted from its start to
+    its exit. A copy made by fork without exec (shotnote's holder and the process that detaches
+    it, xclip's background copy) is left out: callgrind starts such a copy with its parent's
+    counts, and the holders keep running after the command has returned."""
+    logs = {}
+    for log in (folder / "callgrind").glob("log.*"):
+        text = log.read_text()
+        pid = int(log.suffix[1:])
+        command = re.search(r"== Command: (.*)", text).group(1)
+        parent = int(re.search(r"== Parent PID: (\d+)", text).group(1))
+        collected = re.search(r"== Collected : (\d+)", text)
+        logs[pid] = (command, parent, int(collected.group(1)) if collected else None)
+    total = 0
+    for pid, (command, parent, collected) in logs.items():
+        forked_copy = parent in logs and logs[parent][0] == command
+        if not forked_copy:
+            if collected is None:
+                raise SystemExit(f"{folder}: process {pid} ({command}) did not finish")
+            total += collected
+    return total
+
+
+def max_rss_kib(folder):
+    runs = [int(line) for line in (folder / "max-rss").read_text().split()]
+    return int(statistics.median(runs))
+
+
+def main():
+    work = pathlib.Path(sys.argv[1])
+    sizes = dict(line.split() for line in (work / "photo-sizes").read_text().splitlines())
+    rows = []
+    figures = {}
+    for photo in PHOTOS + ["none"]:
+        for program, label in PROGRAMS.items():
+            folder = work / "results" / photo / program
+            if not folder.is_dir():
+                continue
+            mean, stddev = wall_time_ms(folder)
+            figure = (instructions(folder), max_rss_kib(folder))
+            figures[photo, program] = figure
+            photo_label = f"{photo} ({int(sizes[photo]):,} B)" if photo in sizes else "-"
+            rows.append(
+                (photo_label, label, f"{mean:.1f} ± {stddev:.1f}", f"{figure[0]:,}", f"{figure[1]:,}")
+            )
+
+    header = ("photo", "program", "wall ms", "instructions", "max RSS KiB")
+    widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
+    line = lambda row: "  ".join(
+        cell.ljust(width) if i < 2 else cell.rjust(width) for i, (cell, width) in enumerate(zip(row, widths))
+    )
+    print(line(header))
+    print("  ".join("-" * width for width in widths))
+    for row in rows:
+        print(line(row))
+    print("wall: hyperfine, mean ± σ of 20 runs after 3 warm-ups; instructions: callgrind, every")
+    print("program executed, forked copies (clipboard holders) left out; max RSS: GNU time, median")
+    print("of 9 runs, the process and the children it waited for")
+    print()
+
+    floor_instructions, floor_rss = figures["none", "floor"]
+    checks = []
+    for photo in PHOTOS:
+        shotnote_instructions, shotnote_rss = figures[photo, "shotnote"]
+        exiv2_instructions = figures[photo, "exiv2"][0]
+        checks.append((
+            shotnote_instructions <= exiv2_instructions,
+            f"{photo}: instructions {shotnote_instructions:,} <= exiv2 -Pt {exiv2_instructions:,}",
+        ))
+        checks.append((
+            shotnote_instructions <= 1.25 * floor_instructions,
+            f"{photo}: instructions {shotnote_instructions / floor_instructions:.3f} x floor <= 1.25",
+        ))
+        checks.append((
+            shotnote_rss - floor_rss <= 1024,
+            f"{photo}: max RSS {shotnote_rss - floor_rss:+,} KiB over floor <= 1024",
+        ))
+    for kind in ("jpg", "tif"):
+        small = figures[f"small.{kind}", "shotnote"][0]
+        large = figures[f"large.{kind}", "shotnote"][0]
+        checks.append((
+            large <= 1.02 * small,
+            f"large.{kind} vs small.{kind}: instructions {100 * (large - small) / small:+.2f} % <= +2 %",
+        ))
+    for passed, text in checks:
+        print(f"{'pass' if passed else 'FAIL'}  shotnote, {text}")
+    return 0 if all(passed for passed, _ in checks) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The benchmark of shotnote: installs what is missing, builds shotnote in Release with the
+# floor program and the photo maker in build-bench, makes the photos, starts a private X server
+# and prints one table of wall time, instructions and peak memory, with the targets under it.
+# Usage: bash bench/run.sh   (exit status 1 when a target is missed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh bench
+cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j2 >/dev/null
+build=$PWD/build-bench
+
+work=$(mktemp -d /tmp/shotnote-bench-XXXXXX)
+mkdir "$work/photos"
+"$build/make_bench_photos" "$work/photos" >"$work/photo-sizes"
+
+# A private X server without a clipboard manager, so that every shotnote run leaves a holder
+# behind, as on a bare X session; each run's holder replaces the previous one.
+exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r display_number <&3
+export DISPLAY=":$display_number"
+
+# Ends whatever clipboard holder of this display is left (shotnote's holder, xclip's background
+# copy; they would also leave with the X session), then the X server. Only processes started
+# with this private display are touched.
+clean_up() {
+    local display=$DISPLAY environ pid
+    unset DISPLAY
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        if [[ $pid != "$$" ]] && tr '\0' '\n' 2>/dev/null <"$environ" | grep -qx "DISPLAY=$display"; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap clean_up EXIT
+
+five_keys=(-K Exif.Image.Model -K Exif.Photo.ISOSpeedRatings -K Exif.Photo.ExposureTime
+    -K Exif.Photo.FocalLength -K Exif.Photo.FNumber)
+
+# Prints the command line of one program on one photo, one word per line.
+command_for() {
+    local program=$1 photo=$2
+    case $program in
+    shotnote) printf '%s\n' "$build/shotnote" "$photo" ;;
+    exiv2) printf '%s\n' exiv2 -Pt "${five_keys[@]}" "$photo" ;;
+    exiftool) printf '%s\n' sh -c "exiftool -s3 -Model -ISO -ExposureTime -FocalLength -FNumber \
+'$photo' | xclip -selection clipboard" ;;
+    floor) printf '%s\n' "$build/bench_floor" ;;
+    esac
+}
+
+# Measures one program on one photo into $work/results/<photo>/<program>/.
+measure() {
+    local program=$1 photo=$2 out=$work/results/${2##*/}/$1 command run
+    mapfile -t command < <(command_for "$program" "$photo")
+    mkdir -p "$out/callgrind"
+
+    # Wall time of the whole process, in a shell-free run (the exiftool pipeline starts its
+    # own sh, as a user's would).
+    local quoted
+    quoted=$(printf '%q ' "${command[@]}")
+    # Its warnings about outliers on a busy machine are kept out of the table's way.
+    if ! hyperfine --style none -N --warmup 3 --runs 20 --export-json "$out/hyperfine.json" \
+        "$quoted" >/dev/null 2>"$out/hyperfine.err"; then
+        cat "$out/hyperfine.err" >&2
+        exit 1
+    fi
+
+    # Instructions: every program the command executes, each from its first instruction (the
+    # dynamic loader's) to its exit; see bench/report.py for what is left out.
+    valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$out/callgrind/out.%p" \
+        --log-file="$out/callgrind/log.%p" "${command[@]}" >/dev/null
+
+    # Peak memory: maximum resident set size of the process and the children it waited for,
+    # in KiB, over nine runs.
+    for run in 1 2 3 4 5 6 7 8 9; do
+        /usr/bin/time -f %M -a -o "$out/max-rss" "${command[@]}" >/dev/null
+    done
+}
+
+echo "Measuring on $DISPLAY (this takes a few minutes)..."
+for photo in small.jpg large.jpg small.tif large.tif; do
+    for program in shotnote exiv2 exiftool; do
+        measure "$program" "$work/photos/$photo"
+    done
+done
+measure floor none
+
+python3 bench/report.py "$work"
