@@ -1,0 +1,211 @@
+// The clipboard when things go wrong around it: X servers that are missing or refuse us,
+// clients that ask the holder for nonsense, and runs that overlap or follow each other fast.
+#include "fixtures.h"
+#include "process.h"
+#include "shotnote_on_display.h"
+#include "x_clipboard.h"
+#include "x_requestor.h"
+#include "xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace testsupport;
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string cannotOpen = "Error 'Cannot open the clipboard: ";
+
+// A failure to reach the X server is known at once; this leaves room for a loaded machine.
+constexpr auto promptFailureLimit = std::chrono::seconds(2);
+constexpr auto settleLimit = std::chrono::seconds(5);
+
+class ClipboardFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            server_ = std::make_unique<XvfbServer>();
+        } catch (const std::exception& error) {
+            FAIL() << "cannot start the X server for the test: " << error.what();
+        }
+        photo_ = folder_.path("canon.jpg");
+        fixtures::makeFixtureJpeg(photo_, fixtures::canonExif());
+    }
+
+    const std::string& display() const { return server_->display(); }
+
+    fixtures::TempDir folder_;
+    std::unique_ptr<XvfbServer> server_;
+    std::string photo_;
+};
+
+::testing::AssertionResult failedPromptlyToOpen(const RunResult& run) {
+    const bool oneLine = run.out.compare(0, cannotOpen.size(), cannotOpen) == 0 &&
+                         std::count(run.out.begin(), run.out.end(), '\n') == 1;
+    if (run.exited && run.exitStatus == 255 && oneLine &&
+        run.elapsedSeconds < std::chrono::duration<double>(promptFailureLimit).count()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << run;
+}
+
+// A display number nobody serves: neither a lock file nor a socket exists for it.
+std::string unservedDisplay() {
+    for (int number = 600;; ++number) {
+        const std::string suffix = std::to_string(number);
+        struct stat entry {};
+        if (::stat(("/tmp/.X" + suffix + "-lock").c_str(), &entry) != 0 &&
+            ::stat(("/tmp/.X11-unix/X" + suffix).c_str(), &entry) != 0) {
+            return ":" + suffix;
+        }
+    }
+}
+
+TEST_F(ClipboardFault, DisplayWithoutServerFailsAtOnceAndLeavesNoHolder) {
+    const std::string nobody = unservedDisplay();
+
+    EXPECT_TRUE(failedPromptlyToOpen(runShotnoteOn(nobody, {photo_})));
+    EXPECT_TRUE(holdersOn(nobody).empty());
+}
+
+TEST_F(ClipboardFault, ServerThatRefusesTheConnectionFailsAtOnceAndLeavesNoHolder) {
+    std::unique_ptr<XvfbServer> guarded;
+    try {
+        guarded = std::make_unique<XvfbServer>("0123456789abcdef");
+    } catch (const std::exception& error) {
+        FAIL() << "cannot start the X server for the test: " << error.what();
+    }
+
+    // No authority file: the server is there but turns the program away.
+    const RunResult run =
+        runShotnoteOn(guarded->display(), {photo_}, {"XAUTHORITY=/nonexistent/.Xauthority"});
+
+    EXPECT_TRUE(failedPromptlyToOpen(run));
+    EXPECT_TRUE(holdersOn(guarded->display()).empty());
+}
+
+TEST_F(ClipboardFault, HolderLeavesWithinASecondOfTheServerGoingAway) {
+    ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {photo_})));
+    ASSERT_EQ(holdersOn(display()).size(), 1u);
+    const std::string gone = display();
+
+    server_->stop();
+
+    EXPECT_TRUE(waitUntil([&] { return holdersOn(gone).empty(); }, std::chrono::seconds(1)))
+        << "the holder outlived its X server by more than a second";
+}
+
+// Runs that overlap all succeed: when two take the selection at the same moment, the one
+// that got it later in the server's time wins, and the other has still done its job.
+TEST_F(ClipboardFault, OverlappingRunsAllSucceedAndLeaveOneHolder) {
+    constexpr int rounds = 8;
+    constexpr int runsAtOnce = 8;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<RunResult> results(runsAtOnce);
+        std::vector<std::thread> runs;
+        for (int i = 0; i < runsAtOnce; ++i) {
+            runs.emplace_back([&, i] { results[i] = runShotnoteOn(display(), {photo_}); });
+        }
+        for (std::thread& run : runs) {
+            run.join();
+        }
+        for (const RunResult& result : results) {
+            EXPECT_TRUE(result.exited && result.exitStatus == 0 && result.out.empty())
+                << "round " << round << ": " << result;
+        }
+    }
+
+    EXPECT_TRUE(waitUntil([&] { return holdersOn(display()).size() == 1; }, settleLimit))
+        << holdersOn(display()).size() << " holders alive";
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, canonLine}));
+}
+
+TEST_F(ClipboardFault, HundredRunsInARowLeaveAtMostOneHolderAndNoZombie) {
+    for (int run = 1; run <= 100; ++run) {
+        ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {photo_}))) << "run " << run;
+        ASSERT_TRUE(waitUntil([&] { return holdersOn(display()).size() <= 1; }, settleLimit))
+            << holdersOn(display()).size() << " holders alive after run " << run;
+    }
+
+    EXPECT_EQ(holdersOn(display()).size(), 1u);
+    EXPECT_TRUE(waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, settleLimit))
+        << "a shotnote process stays a zombie";
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, canonLine}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests the holder cannot or must not fulfil are refused or dropped, and it goes on serving.
+
+struct RequestCase {
+    const char* name;
+    std::function<void(RawRequestor&)> request;
+};
+
+void PrintTo(const RequestCase& request, std::ostream* stream) {
+    *stream << request.name;
+}
+
+class HolderFacingBadRequests : public ClipboardFault,
+                                public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(HolderFacingBadRequests, SurvivesAndServesTheNextPaster) {
+    ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {photo_})));
+    const std::vector<pid_t> holder = holdersOn(display());
+    ASSERT_EQ(holder.size(), 1u);
+    const xcb_window_t owner = selectionOwner(display());
+
+    RawRequestor requestor(display());
+    GetParam().request(requestor);
+
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, canonLine}));
+    EXPECT_EQ(holdersOn(display()), holder);
+    EXPECT_EQ(selectionOwner(display()), owner);
+}
+
+void expectRefused(const ConversionAnswer& answer) {
+    EXPECT_TRUE(answer.notified) << "no SelectionNotify came back";
+    EXPECT_EQ(answer.property, xcb_atom_t{XCB_ATOM_NONE}) << "the request was not refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, HolderFacingBadRequests,
+    ::testing::Values(
+        RequestCase{"TargetNotOffered",
+                    [](RawRequestor& requestor) {
+                        expectRefused(requestor.convert("image/png", "_DESTINATION"));
+                    }},
+        RequestCase{"TargetNotOfferedWithoutProperty",
+                    [](RawRequestor& requestor) {
+                        expectRefused(requestor.convert("application/pdf", std::nullopt));
+                    }},
+        // ICCCM: a request without a property comes from an obsolete client, and the owner
+        // stores the value in the property named like the target.
+        RequestCase{"ObsoleteClientWithoutProperty",
+                    [](RawRequestor& requestor) {
+                        const ConversionAnswer answer =
+                            requestor.convert("UTF8_STRING", std::nullopt);
+                        EXPECT_TRUE(answer.notified);
+                        EXPECT_EQ(answer.property, requestor.atom("UTF8_STRING"));
+                        EXPECT_EQ(answer.data, canonLine);
+                    }},
+        // The holder owns only the CLIPBOARD; a request for another selection sent to it
+        // directly is refused.
+        RequestCase{"AnotherSelection",
+                    [](RawRequestor& requestor) {
+                        expectRefused(
+                            requestor.askClipboardOwner("PRIMARY", "UTF8_STRING", "_DESTINATION"));
+                    }},
+        RequestCase{
+            "RequestorWindowDestroyed",
+            [](RawRequestor& requestor) { requestor.convertFromVanishingWindow("UTF8_STRING"); }},
+        RequestCase{"RequestorWindowNeverExisted",
+                    [](RawRequestor& requestor) { requestor.requestForMissingWindow("TARGETS"); }}),
+    [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+
+} // namespace
