@@ -60,7 +60,7 @@ ClipboardSelection::~ClipboardSelection() {
     xcb_flush(connection_);
 }
 
-bool ClipboardSelection::acquire() {
+ClipboardSelection::Acquisition ClipboardSelection::acquire() {
     // ICCCM: ownership is taken with the time of an event, never CurrentTime, so that requests
     // and later owners can be ordered against it. A zero-length append to one of our own
     // properties makes the server send that time.
@@ -68,10 +68,18 @@ bool ClipboardSelection::acquire() {
                         XCB_ATOM_ATOM, 32, 0, nullptr);
     xcb_flush(connection_);
     if (!waitForTimestamp(std::chrono::steady_clock::now() + timestampLimit)) {
-        return false;
+        return Acquisition::Failed;
     }
     xcb_set_selection_owner(connection_, window_, atoms_.clipboard, ownedSince_);
-    return selectionOwner(connection_, atoms_.clipboard) == window_;
+    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atoms_.clipboard), nullptr));
+    if (!owner) {
+        return Acquisition::Failed;
+    }
+    // The server only turns a request away whose time is older than the selection's last
+    // change, so another owner here (or none, once that one left) set it after us: another
+    // program, or another run of ours, copied at the same moment, and its text is the newer.
+    return owner->owner == window_ ? Acquisition::Owned : Acquisition::Superseded;
 }
 
 bool ClipboardSelection::clipboardManagerRunning() {

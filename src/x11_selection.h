@@ -16,8 +16,16 @@ public:
     ClipboardSelection(const ClipboardSelection&) = delete;
     ClipboardSelection& operator=(const ClipboardSelection&) = delete;
 
-    // Takes the CLIPBOARD and checks with the server that it is ours.
-    bool acquire();
+    enum class Acquisition {
+        Owned,
+        // Another client took the CLIPBOARD at the same moment, and the server ranks its
+        // ownership after ours: our text was placed and has already been replaced.
+        Superseded,
+        Failed, // the connection broke down
+    };
+
+    // Takes the CLIPBOARD and asks the server who owns it now.
+    Acquisition acquire();
 
     bool clipboardManagerRunning();
 
