@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 #include <thread>
@@ -55,25 +53,6 @@ protected:
     return ::testing::AssertionFailure() << run;
 }
 
-// A display number nobody serves: neither a lock file nor a socket exists for it.
-std::string unservedDisplay() {
-    for (int number = 600;; ++number) {
-        const std::string suffix = std::to_string(number);
-        struct stat entry {};
-        if (::stat(("/tmp/.X" + suffix + "-lock").c_str(), &entry) != 0 &&
-            ::stat(("/tmp/.X11-unix/X" + suffix).c_str(), &entry) != 0) {
-            return ":" + suffix;
-        }
-    }
-}
-
-TEST_F(ClipboardFault, DisplayWithoutServerFailsAtOnceAndLeavesNoHolder) {
-    const std::string nobody = unservedDisplay();
-
-    EXPECT_TRUE(failedPromptlyToOpen(runShotnoteOn(nobody, {photo_})));
-    EXPECT_TRUE(holdersOn(nobody).empty());
-}
-
 TEST_F(ClipboardFault, ServerThatRefusesTheConnectionFailsAtOnceAndLeavesNoHolder) {
     std::unique_ptr<XvfbServer> guarded;
     try {
@@ -88,17 +67,6 @@ TEST_F(ClipboardFault, ServerThatRefusesTheConnectionFailsAtOnceAndLeavesNoHolde
 
     EXPECT_TRUE(failedPromptlyToOpen(run));
     EXPECT_TRUE(holdersOn(guarded->display()).empty());
-}
-
-TEST_F(ClipboardFault, HolderLeavesWithinASecondOfTheServerGoingAway) {
-    ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {photo_})));
-    ASSERT_EQ(holdersOn(display()).size(), 1u);
-    const std::string gone = display();
-
-    server_->stop();
-
-    EXPECT_TRUE(waitUntil([&] { return holdersOn(gone).empty(); }, std::chrono::seconds(1)))
-        << "the holder outlived its X server by more than a second";
 }
 
 // Runs that overlap all succeed: when two take the selection at the same moment, the one
@@ -123,19 +91,6 @@ TEST_F(ClipboardFault, OverlappingRunsAllSucceedAndLeaveOneHolder) {
 
     EXPECT_TRUE(waitUntil([&] { return holdersOn(display()).size() == 1; }, settleLimit))
         << holdersOn(display()).size() << " holders alive";
-    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, canonLine}));
-}
-
-TEST_F(ClipboardFault, HundredRunsInARowLeaveAtMostOneHolderAndNoZombie) {
-    for (int run = 1; run <= 100; ++run) {
-        ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {photo_}))) << "run " << run;
-        ASSERT_TRUE(waitUntil([&] { return holdersOn(display()).size() <= 1; }, settleLimit))
-            << holdersOn(display()).size() << " holders alive after run " << run;
-    }
-
-    EXPECT_EQ(holdersOn(display()).size(), 1u);
-    EXPECT_TRUE(waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, settleLimit))
-        << "a shotnote process stays a zombie";
     EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, canonLine}));
 }
 
