@@ -3,6 +3,7 @@
 // outcomes, and leaves no process behind but the one holder of the last successful run.
 #include "damaged_variants.h"
 #include "fixtures.h"
+#include "photo_formats.h"
 #include "process.h"
 #include "shotnote_on_display.h"
 #include "xvfb_server.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -26,21 +26,10 @@ constexpr auto runLimit = std::chrono::seconds(5);
 // holder, not computing.
 constexpr int parallelRuns = 3;
 
-struct SourceFormat {
-    const char* name;
-    const char* extension;
-    std::function<void(const std::string&, const Exiv2::ExifData&)> makePhoto;
-    damage::Container container;
-};
-
-void PrintTo(const SourceFormat& format, std::ostream* stream) {
-    *stream << format.name;
-}
-
-class DamagedPhotoSweep : public ::testing::TestWithParam<SourceFormat> {};
+class DamagedPhotoSweep : public ::testing::TestWithParam<PhotoFormat> {};
 
 TEST_P(DamagedPhotoSweep, EveryVariantEndsCleanlyAndQuickly) {
-    const SourceFormat& format = GetParam();
+    const PhotoFormat& format = GetParam();
     fixtures::TempDir folder;
     const std::string original = folder.path(std::string("original.") + format.extension);
     format.makePhoto(original, fixtures::canonExif());
@@ -93,15 +82,7 @@ TEST_P(DamagedPhotoSweep, EveryVariantEndsCleanlyAndQuickly) {
               << " read successfully\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SourceFormats, DamagedPhotoSweep,
-    ::testing::Values(
-        SourceFormat{"Jpeg", "jpg", fixtures::makeFixtureJpeg, damage::Container::Jpeg},
-        SourceFormat{"Heic", "heic", fixtures::makeFixtureHeic, damage::Container::Bmff},
-        SourceFormat{"Tiff", "tif", fixtures::makeFixtureTiff, damage::Container::Tiff},
-        SourceFormat{"Png", "png", fixtures::makeFixturePng, damage::Container::Png},
-        SourceFormat{"WebP", "webp", fixtures::makeFixtureWebp, damage::Container::Riff},
-        SourceFormat{"Jpeg2000", "jp2", fixtures::makeFixtureJp2, damage::Container::Bmff}),
-    [](const ::testing::TestParamInfo<SourceFormat>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SourceFormats, DamagedPhotoSweep, ::testing::ValuesIn(photoFormats()),
+                         photoFormatName);
 
 } // namespace
