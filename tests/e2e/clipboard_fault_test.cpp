@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "process.h"
 #include "shotnote_on_display.h"
+#include "vanishing_x_server.h"
 #include "x_clipboard.h"
 #include "x_requestor.h"
 #include "xvfb_server.h"
@@ -67,6 +68,26 @@ TEST_F(ClipboardFault, ServerThatRefusesTheConnectionFailsAtOnceAndLeavesNoHolde
 
     EXPECT_TRUE(failedPromptlyToOpen(run));
     EXPECT_TRUE(holdersOn(guarded->display()).empty());
+}
+
+// The server accepts shotnote and is gone when its holder connects: the text never reached
+// the clipboard, and the run says so.
+TEST_F(ClipboardFault, ServerVanishingBeforeTheSelectionIsTakenIsReported) {
+    seedClipboard(display(), "text that was there before");
+    const xcb_window_t seedOwner = selectionOwner(display());
+    VanishingXServer vanishing(display());
+
+    const RunResult run = runShotnoteOn(vanishing.display(), {photo_});
+
+    EXPECT_TRUE(vanishing.vanished()) << "shotnote never made a second connection";
+    EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+    EXPECT_EQ(run.out, "Error 'Cannot place the text on the clipboard: the clipboard holder did "
+                       "not take the selection'\n")
+        << run;
+    EXPECT_LT(run.elapsedSeconds, 2.0) << run;
+    EXPECT_TRUE(waitUntil([&] { return holdersOn(vanishing.display()).empty(); }, settleLimit));
+    EXPECT_EQ(selectionOwner(display()), seedOwner);
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, "text that was there before"}));
 }
 
 // Runs that overlap all succeed: when two take the selection at the same moment, the one
