@@ -90,6 +90,35 @@ TEST_F(ClipboardFault, ServerVanishingBeforeTheSelectionIsTakenIsReported) {
     EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, "text that was there before"}));
 }
 
+// The server goes away at points spread over everything shotnote says to it: during the
+// connection set-up, while it looks up atoms, while it looks for a clipboard manager. Each
+// run ends with one clean error line, at once, and leaves no holder.
+TEST_F(ClipboardFault, ServerVanishingMidConversationEndsTheRunCleanly) {
+    std::size_t conversation = 0;
+    {
+        VanishingXServer whole(display());
+        ASSERT_EQ(runShotnoteOn(whole.display(), {photo_}).exitStatus, 255);
+        conversation = whole.firstClientBytes();
+    }
+    ASSERT_GT(conversation, 12u) << "shotnote said nothing to the server";
+
+    constexpr std::size_t cutPoints = 16;
+    for (std::size_t i = 0; i < cutPoints; ++i) {
+        const std::size_t cut = 1 + i * (conversation - 1) / cutPoints;
+        VanishingXServer vanishing(display(), cut);
+
+        const RunResult run = runShotnoteOn(vanishing.display(), {photo_});
+
+        EXPECT_TRUE(vanishing.vanished()) << "cut after " << cut << " bytes";
+        EXPECT_TRUE(endedCleanly(run) && run.exitStatus == 255 &&
+                    run.out.compare(0, 14, "Error 'Cannot ") == 0)
+            << "cut after " << cut << " of " << conversation << " bytes: " << run;
+        EXPECT_LT(run.elapsedSeconds, 2.0) << "cut after " << cut << " bytes: " << run;
+        EXPECT_TRUE(waitUntil([&] { return holdersOn(vanishing.display()).empty(); }, settleLimit))
+            << "cut after " << cut << " bytes";
+    }
+}
+
 // Runs that overlap all succeed: when two take the selection at the same moment, the one
 // that got it later in the server's time wins, and the other has still done its job.
 TEST_F(ClipboardFault, OverlappingRunsAllSucceedAndLeaveOneHolder) {

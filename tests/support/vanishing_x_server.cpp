@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,10 +40,11 @@ int connectTo(const std::string& path) {
     return -1;
 }
 
-// Moves what is waiting on `from` to `to`; false once either side has closed.
-bool forward(int from, int to) {
+// Moves what is waiting on `from` to `to`, at most `limit` bytes; false once either side has
+// closed or the limit was reached.
+bool forward(int from, int to, std::size_t& moved, std::size_t limit = SIZE_MAX) {
     char buffer[65536];
-    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    const ssize_t got = ::read(from, buffer, std::min(sizeof buffer, limit - moved));
     if (got < 0 && errno == EINTR) {
         return true;
     }
@@ -53,12 +55,14 @@ bool forward(int from, int to) {
         }
         sent += put > 0 ? put : 0;
     }
-    return got > 0;
+    moved += got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got > 0 && moved < limit;
 }
 
 } // namespace
 
-VanishingXServer::VanishingXServer(const std::string& realDisplay) {
+VanishingXServer::VanishingXServer(const std::string& realDisplay, std::size_t firstClientByteLimit)
+    : firstClientByteLimit_(firstClientByteLimit) {
     realSocketPath_ = "/tmp/.X11-unix/X" + realDisplay.substr(realDisplay.find(':') + 1);
     int listener = -1;
     // The lock file claims the number the way X servers do, so no server starts on it.
@@ -114,6 +118,7 @@ VanishingXServer::~VanishingXServer() {
 void VanishingXServer::relay(int listener) {
     int client = -1;
     int server = -1;
+    bool relayedFirst = false;
     for (;;) {
         std::vector<pollfd> watched{{stopPipe_[0], POLLIN, 0}, {listener, POLLIN, 0}};
         if (client >= 0) {
@@ -134,7 +139,8 @@ void VanishingXServer::relay(int listener) {
             if (accepted < 0) {
                 continue;
             }
-            if (client < 0) {
+            if (!relayedFirst) {
+                relayedFirst = true;
                 client = accepted;
                 server = connectTo(realSocketPath_);
                 if (server < 0) {
@@ -147,8 +153,19 @@ void VanishingXServer::relay(int listener) {
             vanished_ = true;
             break;
         }
-        const bool open = (watched[2].revents == 0 || forward(client, server)) &&
-                          (watched[3].revents == 0 || forward(server, client));
+        if (client < 0) {
+            continue;
+        }
+        std::size_t sentByClient = firstClientBytes_;
+        std::size_t sentByServer = 0;
+        const bool open = (watched[2].revents == 0 ||
+                           forward(client, server, sentByClient, firstClientByteLimit_)) &&
+                          (watched[3].revents == 0 || forward(server, client, sentByServer));
+        firstClientBytes_ = sentByClient;
+        if (sentByClient >= firstClientByteLimit_) {
+            vanished_ = true;
+            break;
+        }
         if (!open) {
             ::close(client);
             ::close(server);
