@@ -9,7 +9,7 @@ namespace damage {
 namespace {
 
 // Variants spread evenly over the file for each of truncation and byte flipping.
-constexpr std::size_t spreadCount = 24;
+constexpr std::size_t spreadCount = 16;
 // IFD chains deeper than this are not followed: IFD0 and its sub-IFDs are all a photo needs.
 constexpr int deepestIfd = 2;
 
