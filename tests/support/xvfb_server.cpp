@@ -85,14 +85,28 @@ std::string writeAuthFile(const std::string& cookie) {
     return path;
 }
 
+// Removes the authority file once the constructor is done: the server reads it while it
+// starts, and again only on a reset, which -noreset rules out.
+struct AuthFileRemover {
+    std::string path;
+    ~AuthFileRemover() {
+        if (!path.empty()) {
+            ::unlink(path.c_str());
+        }
+    }
+};
+
 } // namespace
 
 XvfbServer::XvfbServer(const std::string& requiredCookie) {
+    // -noreset: the server would otherwise reset whenever its last client leaves, dropping
+    // selections between two steps of a test.
     std::vector<std::string> argv{"Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
                                   "-noreset", "-screen",    "0", "640x480x24"};
+    AuthFileRemover authFile;
     if (!requiredCookie.empty()) {
-        authFile_ = writeAuthFile(requiredCookie);
-        argv.insert(argv.end(), {"-auth", authFile_});
+        authFile.path = writeAuthFile(requiredCookie);
+        argv.insert(argv.end(), {"-auth", authFile.path});
     }
     int numberPipe[2];
     if (::pipe2(numberPipe, O_CLOEXEC) != 0) {
@@ -102,8 +116,6 @@ XvfbServer::XvfbServer(const std::string& requiredCookie) {
     options.descriptorAsThree = numberPipe[1];
     options.inheritError = false;
     try {
-        // -noreset: the server would otherwise reset whenever its last client leaves,
-        // dropping selections between two steps of a test.
         server_ = std::make_unique<ChildProcess>(argv, options);
     } catch (...) {
         ::close(numberPipe[0]);
@@ -130,9 +142,6 @@ XvfbServer::XvfbServer(const std::string& requiredCookie) {
 
 XvfbServer::~XvfbServer() {
     stop();
-    if (!authFile_.empty()) {
-        ::unlink(authFile_.c_str());
-    }
 }
 
 void XvfbServer::stop() {

@@ -32,7 +32,6 @@ public:
 private:
     std::unique_ptr<ChildProcess> server_;
     std::string display_;
-    std::string authFile_;
 };
 
 } // namespace testsupport
