@@ -37,14 +37,9 @@ bool publish(const std::string& text) {
     {
         ClipboardSelection selection(clipboard.connection, text);
         if (selection.clipboardManagerRunning()) {
-            switch (selection.acquire()) {
-            case ClipboardSelection::Acquisition::Failed:
+            if (!selection.acquire()) {
                 clipboard.failureReason = "the X server did not grant the selection";
                 return false;
-            case ClipboardSelection::Acquisition::Superseded:
-                return true; // a newer text is on the clipboard already
-            case ClipboardSelection::Acquisition::Owned:
-                break;
             }
             if (selection.handOverToClipboardManager(clipboardManagerLimit)) {
                 return true;

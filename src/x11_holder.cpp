@@ -44,14 +44,12 @@ void detachFromCaller(int readyPipe) {
         _exit(1);
     }
     ClipboardSelection selection(connection, text);
-    const ClipboardSelection::Acquisition acquisition = selection.acquire();
-    if (acquisition == ClipboardSelection::Acquisition::Failed ||
-        ::write(readyPipe, &readySignal, 1) != 1) {
+    if (!selection.acquire() || ::write(readyPipe, &readySignal, 1) != 1) {
         _exit(1);
     }
     ::close(readyPipe);
     // A newer owner has already replaced the text: there is nothing left to serve.
-    if (acquisition == ClipboardSelection::Acquisition::Owned) {
+    if (!selection.superseded()) {
         selection.serveUntilLost();
     }
     // No clean-up: the X server drops our window with the connection, and nothing else is held.

@@ -60,7 +60,7 @@ ClipboardSelection::~ClipboardSelection() {
     xcb_flush(connection_);
 }
 
-ClipboardSelection::Acquisition ClipboardSelection::acquire() {
+bool ClipboardSelection::acquire() {
     // ICCCM: ownership is taken with the time of an event, never CurrentTime, so that requests
     // and later owners can be ordered against it. A zero-length append to one of our own
     // properties makes the server send that time.
@@ -68,18 +68,19 @@ ClipboardSelection::Acquisition ClipboardSelection::acquire() {
                         XCB_ATOM_ATOM, 32, 0, nullptr);
     xcb_flush(connection_);
     if (!waitForTimestamp(std::chrono::steady_clock::now() + timestampLimit)) {
-        return Acquisition::Failed;
+        return false;
     }
     xcb_set_selection_owner(connection_, window_, atoms_.clipboard, ownedSince_);
     XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         connection_, xcb_get_selection_owner(connection_, atoms_.clipboard), nullptr));
     if (!owner) {
-        return Acquisition::Failed;
+        return false;
     }
     // The server only turns a request away whose time is older than the selection's last
     // change, so another owner here (or none, once that one left) set it after us: another
     // program, or another run of ours, copied at the same moment, and its text is the newer.
-    return owner->owner == window_ ? Acquisition::Owned : Acquisition::Superseded;
+    superseded_ = owner->owner != window_;
+    return true;
 }
 
 bool ClipboardSelection::clipboardManagerRunning() {
@@ -87,6 +88,9 @@ bool ClipboardSelection::clipboardManagerRunning() {
 }
 
 bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds limit) {
+    if (superseded_) {
+        return true; // the newer text is the one to keep, and its owner's to hand over
+    }
     // The save property is left unset, so the manager asks us for TARGETS and saves them all.
     xcb_delete_property(connection_, window_, atoms_.saveProperty);
     xcb_convert_selection(connection_, window_, atoms_.clipboardManager, atoms_.saveTargets,

@@ -11,7 +11,9 @@
 
 namespace testsupport {
 
-// Runs shotnote with DISPLAY set to `display`; later environment changes override it.
+// Runs shotnote with DISPLAY set to `display` and without WAYLAND_DISPLAY, so that a desktop
+// session around the test run cannot lead it elsewhere; later environment changes override
+// these.
 inline RunResult runShotnoteOn(const std::string& display,
                                const std::vector<std::string>& arguments,
                                const EnvironmentChanges& environment = {},
@@ -19,7 +21,7 @@ inline RunResult runShotnoteOn(const std::string& display,
     std::vector<std::string> argv{SHOTNOTE_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
-    options.environment = {"DISPLAY=" + display};
+    options.environment = {"DISPLAY=" + display, "WAYLAND_DISPLAY"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.timeout = timeout;
     return runProcess(argv, options);
