@@ -1,5 +1,5 @@
-// The clipboard when things go wrong around it: X servers that are missing or refuse us,
-// clients that ask the holder for nonsense, and runs that overlap or follow each other fast.
+// The clipboard when things go wrong around it: X servers that refuse us or vanish, clients
+// that ask the holder for nonsense, and runs that overlap.
 #include "fixtures.h"
 #include "process.h"
 #include "shotnote_on_display.h"
