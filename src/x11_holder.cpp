@@ -48,7 +48,10 @@ void detachFromCaller(int readyPipe) {
         _exit(1);
     }
     ::close(readyPipe);
-    selection.serveUntilLost();
+    // A newer owner has already replaced the text: there is nothing left to serve.
+    if (!selection.superseded()) {
+        selection.serveUntilLost();
+    }
     // No clean-up: the X server drops our window with the connection, and nothing else is held.
     _exit(0);
 }

@@ -71,7 +71,16 @@ bool ClipboardSelection::acquire() {
         return false;
     }
     xcb_set_selection_owner(connection_, window_, atoms_.clipboard, ownedSince_);
-    return selectionOwner(connection_, atoms_.clipboard) == window_;
+    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atoms_.clipboard), nullptr));
+    if (!owner) {
+        return false;
+    }
+    // The server only turns a request away whose time is older than the selection's last
+    // change, so another owner here (or none, once that one left) set it after us: another
+    // program, or another run of ours, copied at the same moment, and its text is the newer.
+    superseded_ = owner->owner != window_;
+    return true;
 }
 
 bool ClipboardSelection::clipboardManagerRunning() {
@@ -79,6 +88,9 @@ bool ClipboardSelection::clipboardManagerRunning() {
 }
 
 bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds limit) {
+    if (superseded_) {
+        return true; // the newer text is the one to keep, and its owner's to hand over
+    }
     // The save property is left unset, so the manager asks us for TARGETS and saves them all.
     xcb_delete_property(connection_, window_, atoms_.saveProperty);
     xcb_convert_selection(connection_, window_, atoms_.clipboardManager, atoms_.saveTargets,

@@ -16,8 +16,11 @@ public:
     ClipboardSelection(const ClipboardSelection&) = delete;
     ClipboardSelection& operator=(const ClipboardSelection&) = delete;
 
-    // Takes the CLIPBOARD and checks with the server that it is ours.
+    // Takes the CLIPBOARD; false when the connection broke down. Another client that took it
+    // at the same moment and is ranked after us by the server leaves us superseded: our text
+    // was placed and has already been replaced.
     bool acquire();
+    bool superseded() const { return superseded_; }
 
     bool clipboardManagerRunning();
 
@@ -41,6 +44,7 @@ private:
     std::string text_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
+    bool superseded_ = false;
     struct Atoms {
         xcb_atom_t clipboard, clipboardManager, saveTargets, saveProperty, targets, timestamp,
             utf8String, text, textPlain, textPlainUtf8;

@@ -224,21 +224,25 @@ TEST_F(ShotnoteOnXvfb, HolderLeavesWhenTheServerEnds) {
 
     server_->stop();
 
-    EXPECT_TRUE(waitUntil([&] { return !isShotnoteRunning(running.front()); }, settleLimit))
-        << "holder " << running.front() << " outlived its X server";
+    // The holder learns of it from its connection at once; a second is plenty.
+    EXPECT_TRUE(
+        waitUntil([&] { return !isShotnoteRunning(running.front()); }, std::chrono::seconds(1)))
+        << "holder " << running.front() << " outlived its X server by more than a second";
 }
 
 TEST_F(ShotnoteOnXvfb, RepeatedRunsLeaveOneHolderServingTheLatestLine) {
-    for (int runNumber = 1; runNumber <= 10; ++runNumber) {
+    for (int runNumber = 1; runNumber <= 100; ++runNumber) {
         const std::string line = "run " + std::to_string(runNumber) + ": Canon EOS 40D";
         const RunResult run = runShotnote(
             {"-pre", "run " + std::to_string(runNumber) + ": ", "-pat", "M", canonPhoto_});
         ASSERT_TRUE(publishedQuietly(run)) << "run " << runNumber;
         ASSERT_EQ(clipboard(), (ClipboardRead{0, line})) << "after run " << runNumber;
+        // The replaced holder leaves on its own schedule, but leaves.
+        ASSERT_TRUE(waitUntil([&] { return holders().size() <= 1; }, settleLimit))
+            << holders().size() << " holders alive after run " << runNumber;
     }
 
-    EXPECT_TRUE(waitUntil([&] { return holders().size() == 1; }, settleLimit))
-        << holders().size() << " holders alive after 10 runs";
+    EXPECT_EQ(holders().size(), 1u);
     EXPECT_TRUE(waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, settleLimit))
         << "a shotnote process stays a zombie";
 }
@@ -400,6 +404,8 @@ TEST_P(ShotnoteFailure, ReportsOneErrorLineAndLeavesTheClipboardAlone) {
     const RunResult run = runShotnote(arguments, environmentFor(failure.display));
 
     EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+    // Every failure is known at once: a missing or silent X server must not make it wait.
+    EXPECT_LT(run.elapsedSeconds, 2.0) << run;
     const std::string expected = withPath(failure.expectedOut, photo);
     if (failure.prefixOnly) {
         EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run;

@@ -2,7 +2,9 @@
 
 #include <exiv2/exif.hpp>
 #include <exiv2/image.hpp>
+#include <exiv2/jp2image.hpp>
 #include <exiv2/jpgimage.hpp>
+#include <exiv2/pngimage.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,11 +34,45 @@ Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-void makeFixtureJpeg(const std::string& path, const Exiv2::ExifData& exif) {
-    // The library starts a new JPEG from a small blank picture of its own.
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, path);
+namespace {
+
+// The library starts JPEG, PNG and JPEG 2000 files from a small blank picture of its own.
+void createWithExif(int imageType, const std::string& path, const Exiv2::ExifData& exif) {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(imageType, path);
     image->setExifData(exif);
     image->writeMetadata();
+}
+
+void addExif(const std::string& path, const Exiv2::ExifData& exif) {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+} // namespace
+
+void makeFixtureJpeg(const std::string& path, const Exiv2::ExifData& exif) {
+    createWithExif(Exiv2::ImageType::jpeg, path, exif);
+}
+
+void makeFixturePng(const std::string& path, const Exiv2::ExifData& exif) {
+    createWithExif(Exiv2::ImageType::png, path, exif);
+}
+
+void makeFixtureJp2(const std::string& path, const Exiv2::ExifData& exif) {
+    createWithExif(Exiv2::ImageType::jp2, path, exif);
+}
+
+void makeFixtureWebp(const std::string& path, const Exiv2::ExifData& exif) {
+    // The library cannot start a WebP file: this is the smallest lossless one, a single pixel
+    // (RIFF header, then one VP8L chunk), which the library then rewrites with an EXIF chunk.
+    static const unsigned char onePixel[] = {'R',  'I',  'F',  'F',  0x1a, 0x00, 0x00, 0x00, 'W',
+                                             'E',  'B',  'P',  'V',  'P',  '8',  'L',  0x0d, 0x00,
+                                             0x00, 0x00, 0x2f, 0x00, 0x00, 0x00, 0x10, 0x07, 0x10,
+                                             0x11, 0x11, 0x88, 0x88, 0xfe, 0x07, 0x00};
+    writeFileBytes(path, std::string(std::begin(onePixel), std::end(onePixel)));
+    addExif(path, exif);
 }
 #pragma GCC diagnostic pop
 
@@ -90,6 +126,13 @@ void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif) {
     };
     const auto itemOffset = static_cast<uint32_t>(fileType.size() + metaWithItemAt(0).size() + 8);
     writeFileBytes(path, fileType + metaWithItemAt(itemOffset) + box("mdat", exifItem));
+}
+
+void makeFixtureTiff(const std::string& path, const Exiv2::ExifData& exif) {
+    // Exif is itself a TIFF structure; on its own it is a TIFF file without picture data.
+    Exiv2::Blob tiff;
+    Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
+    writeFileBytes(path, std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size()));
 }
 
 void makeFixtureBmp(const std::string& path) {

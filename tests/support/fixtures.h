@@ -15,6 +15,12 @@ Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key);
 void makeFixtureJpeg(const std::string& path, const Exiv2::ExifData& exif);
 // A HEIF container (as phones write HEIC photos) whose only item is an Exif block with `exif`.
 void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif);
+// A TIFF file that is nothing but the Exif structure the library encodes from `exif`.
+void makeFixtureTiff(const std::string& path, const Exiv2::ExifData& exif);
+// A 1x1 PNG, JPEG 2000 and lossless WebP picture, with `exif` written into each by the library.
+void makeFixturePng(const std::string& path, const Exiv2::ExifData& exif);
+void makeFixtureJp2(const std::string& path, const Exiv2::ExifData& exif);
+void makeFixtureWebp(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 BMP: the library recognises it but reads no Exif from BMP files.
 void makeFixtureBmp(const std::string& path);
 void makeEmptyFile(const std::string& path);

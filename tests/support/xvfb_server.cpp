@@ -48,16 +48,66 @@ std::string readDisplayNumber(int descriptor, Clock::time_point deadline) {
     }
 }
 
-bool clientCanConnect(const std::string& display) {
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+bool clientCanConnect(const std::string& display, const std::string& cookie) {
+    std::string protocol = "MIT-MAGIC-COOKIE-1";
+    std::string data = cookie;
+    xcb_auth_info_t auth{static_cast<int>(protocol.size()), protocol.data(),
+                         static_cast<int>(data.size()), data.data()};
+    xcb_connection_t* connection =
+        cookie.empty() ? xcb_connect(display.c_str(), nullptr)
+                       : xcb_connect_to_display_with_auth_info(display.c_str(), &auth, nullptr);
     const bool connected = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return connected;
 }
 
+std::string withLength(const std::string& field) {
+    return {static_cast<char>(field.size() >> 8), static_cast<char>(field.size() & 0xff)};
+}
+
+// An Xauthority file with one entry that holds for any address and display (family Wild).
+std::string writeAuthFile(const std::string& cookie) {
+    char path[] = "/tmp/shotnote-xauth-XXXXXX";
+    const int descriptor = ::mkstemp(path);
+    if (descriptor < 0) {
+        throw std::runtime_error(std::string("mkstemp: ") + std::strerror(errno));
+    }
+    const std::string protocol = "MIT-MAGIC-COOKIE-1";
+    const std::string entry = std::string("\xff\xff", 2) + withLength("") + withLength("") +
+                              withLength(protocol) + protocol + withLength(cookie) + cookie;
+    const bool written =
+        ::write(descriptor, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+    ::close(descriptor);
+    if (!written) {
+        ::unlink(path);
+        throw std::runtime_error("cannot write the X authority file");
+    }
+    return path;
+}
+
+// Removes the authority file once the constructor is done: the server reads it while it
+// starts, and again only on a reset, which -noreset rules out.
+struct AuthFileRemover {
+    std::string path;
+    ~AuthFileRemover() {
+        if (!path.empty()) {
+            ::unlink(path.c_str());
+        }
+    }
+};
+
 } // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& requiredCookie) {
+    // -noreset: the server would otherwise reset whenever its last client leaves, dropping
+    // selections between two steps of a test.
+    std::vector<std::string> argv{"Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
+                                  "-noreset", "-screen",    "0", "640x480x24"};
+    AuthFileRemover authFile;
+    if (!requiredCookie.empty()) {
+        authFile.path = writeAuthFile(requiredCookie);
+        argv.insert(argv.end(), {"-auth", authFile.path});
+    }
     int numberPipe[2];
     if (::pipe2(numberPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
@@ -66,12 +116,7 @@ XvfbServer::XvfbServer() {
     options.descriptorAsThree = numberPipe[1];
     options.inheritError = false;
     try {
-        // -noreset: the server would otherwise reset whenever its last client leaves,
-        // dropping selections between two steps of a test.
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
-                                     "-screen", "0", "640x480x24"},
-            options);
+        server_ = std::make_unique<ChildProcess>(argv, options);
     } catch (...) {
         ::close(numberPipe[0]);
         ::close(numberPipe[1]);
@@ -88,8 +133,8 @@ XvfbServer::XvfbServer() {
     }
     ::close(numberPipe[0]);
 
-    const bool connected =
-        waitUntil([&] { return clientCanConnect(display_); }, Seconds(deadline - Clock::now()));
+    const bool connected = waitUntil([&] { return clientCanConnect(display_, requiredCookie); },
+                                     Seconds(deadline - Clock::now()));
     if (!connected) {
         throw std::runtime_error("Xvfb on " + display_ + " does not accept clients");
     }

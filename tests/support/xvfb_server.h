@@ -12,7 +12,9 @@ namespace testsupport {
 // std::runtime_error, with the reason, when the server cannot be started.
 class XvfbServer {
 public:
-    XvfbServer();
+    // With a cookie, the server admits only clients that present it (MIT-MAGIC-COOKIE-1) and
+    // refuses every other connection; without one, any local client may connect.
+    explicit XvfbServer(const std::string& requiredCookie = "");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

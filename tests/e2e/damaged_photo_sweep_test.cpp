@@ -1,0 +1,88 @@
+// Photos cut short, with flipped bytes and with lying length fields, one source format per
+// test: whatever the damage, shotnote ends by itself, quickly, with one of its two clean
+// outcomes, and leaves no process behind but the one holder of the last successful run.
+#include "damaged_variants.h"
+#include "fixtures.h"
+#include "photo_formats.h"
+#include "process.h"
+#include "shotnote_on_display.h"
+#include "xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+// A healthy run takes tens of milliseconds; this bound only tells a hang from a slow machine.
+constexpr auto runLimit = std::chrono::seconds(5);
+// Runs in flight at once: most of a successful run is spent waiting for the X server and the
+// holder, not computing.
+constexpr int parallelRuns = 3;
+
+class DamagedPhotoSweep : public ::testing::TestWithParam<PhotoFormat> {};
+
+TEST_P(DamagedPhotoSweep, EveryVariantEndsCleanlyAndQuickly) {
+    const PhotoFormat& format = GetParam();
+    fixtures::TempDir folder;
+    const std::string original = folder.path(std::string("original.") + format.extension);
+    format.makePhoto(original, fixtures::canonExif());
+    const std::vector<damage::Variant> variants =
+        damage::damagedVariants(fixtures::readFileBytes(original), format.container);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        paths.push_back(folder.path("variant" + std::to_string(i) + "." + format.extension));
+        fixtures::writeFileBytes(paths.back(), variants[i].bytes);
+    }
+    std::unique_ptr<XvfbServer> server;
+    try {
+        server = std::make_unique<XvfbServer>();
+    } catch (const std::exception& error) {
+        FAIL() << "cannot start the X server for the test: " << error.what();
+    }
+
+    std::vector<RunResult> results(variants.size());
+    std::atomic<std::size_t> nextVariant{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < parallelRuns; ++i) {
+        workers.emplace_back([&] {
+            for (std::size_t v = nextVariant++; v < variants.size(); v = nextVariant++) {
+                results[v] = runShotnoteOn(server->display(), {paths[v]}, {}, runLimit);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+
+    std::size_t successes = 0;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        EXPECT_TRUE(endedCleanly(results[v]))
+            << format.name << " variant " << v << ", " << variants[v].name;
+        successes += results[v].exited && results[v].exitStatus == 0 ? 1 : 0;
+    }
+    // Each success replaced the previous holder; all but the last must have gone.
+    EXPECT_TRUE(waitUntil([&] { return holdersOn(server->display()).size() <= 1; },
+                          std::chrono::seconds(5)))
+        << holdersOn(server->display()).size() << " holders alive after " << successes
+        << " successful runs";
+    EXPECT_TRUE(
+        waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, std::chrono::seconds(5)))
+        << "a shotnote process stays a zombie";
+    // The undamaged parts of the sweep must still read: a sweep where everything fails would
+    // say nothing about the success path.
+    EXPECT_GT(successes, 0u) << "no variant of the " << format.name << " photo was read";
+    std::cout << format.name << ": " << variants.size() << " variants, " << successes
+              << " read successfully\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceFormats, DamagedPhotoSweep, ::testing::ValuesIn(photoFormats()),
+                         photoFormatName);
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// What came back for one conversion request.
+struct ConversionAnswer {
+    bool notified = false;               // a SelectionNotify arrived in time
+    xcb_atom_t property = XCB_ATOM_NONE; // its property: None means refused
+    xcb_atom_t type = XCB_ATOM_NONE;     // the type of the stored property, if any
+    std::string data;                    // the stored property's bytes, if any
+};
+
+// A bare X client for asking the CLIPBOARD owner what careless, obsolete or vanished clients
+// ask, which ordinary tools such as xclip never send.
+class RawRequestor {
+public:
+    explicit RawRequestor(const std::string& display);
+    ~RawRequestor();
+    RawRequestor(const RawRequestor&) = delete;
+    RawRequestor& operator=(const RawRequestor&) = delete;
+
+    xcb_atom_t atom(const std::string& name);
+
+    // ConvertSelection of `selection` to `target`, into `property` on our window or, without
+    // one, with the property None as clients older than ICCCM 2.0 do. Waits for the answer.
+    ConversionAnswer convert(const std::string& target, const std::optional<std::string>& property);
+
+    // A SelectionRequest for `selection` sent straight to the CLIPBOARD owner, as if the server
+    // had routed it there, with our window as the requestor. Waits for the answer.
+    ConversionAnswer askClipboardOwner(const std::string& selection, const std::string& target,
+                                       const std::string& property);
+
+    // A ConvertSelection from a window that is destroyed right behind the request, before the
+    // owner can store anything on it.
+    void convertFromVanishingWindow(const std::string& target);
+
+    // A SelectionRequest sent straight to the CLIPBOARD owner, naming a requestor window that
+    // never existed.
+    void requestForMissingWindow(const std::string& target);
+
+private:
+    xcb_window_t clipboardOwner();
+    void sendToClipboardOwner(xcb_window_t requestor, xcb_atom_t selection, xcb_atom_t target,
+                              xcb_atom_t property);
+    ConversionAnswer awaitAnswer();
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+};
+
+} // namespace testsupport
