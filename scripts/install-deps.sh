@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
 if [[ "${1:-build}" == test ]]; then
-    packages+=(libgtest-dev xvfb xclip)
+    packages+=(libgtest-dev xvfb xclip clang libclang-rt-14-dev)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.

@@ -8,3 +8,4 @@ cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j2
 bash scripts/test-sanitized.sh
+bash scripts/fuzz.sh 60
