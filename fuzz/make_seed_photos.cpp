@@ -2,8 +2,10 @@
 // five shooting entries, as seeds for the read fuzzer: make_seed_photos <folder>.
 #include "fixtures.h"
 
+#include <exiv2/cr2image.hpp>
 #include <exiv2/exiv2.hpp>
 #include <exiv2/jp2image.hpp>
+#include <exiv2/orfimage.hpp>
 #include <exiv2/pgfimage.hpp>
 #include <exiv2/xmpsidecar.hpp>
 
@@ -62,6 +64,20 @@ void writeTiffSeed(const std::string& folder, const Exiv2::ExifData& exif) {
                              std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size()));
 }
 
+// Canon CR2 and Olympus ORF raw files are TIFF structures with a header of their own; their
+// parsers write a new one when given no original.
+template <typename RawParser>
+void writeRawSeed(const std::string& path, const Exiv2::ExifData& exif) {
+    Exiv2::MemIo io;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    RawParser::encode(io, nullptr, 0, Exiv2::littleEndian, exif, iptc, xmp);
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf raw = io.read(io.size());
+    fixtures::writeFileBytes(path, std::string(reinterpret_cast<const char*>(raw.pData_),
+                                               static_cast<std::size_t>(raw.size_)));
+}
+
 void writePsdSeed(const std::string& folder, const Exiv2::ExifData& exif) {
     const std::string path = folder + "/seed.psd";
     fixtures::writeFileBytes(path, blankPsd());
@@ -83,11 +99,13 @@ int main(int argc, char* argv[]) {
         fixtures::makeFixtureHeic(folder + "/seed.heic", exif);
         writeTiffSeed(folder, exif);
         writePsdSeed(folder, exif);
+        writeRawSeed<Exiv2::Cr2Parser>(folder + "/seed.cr2", exif);
+        writeRawSeed<Exiv2::OrfParser>(folder + "/seed.orf", exif);
     } catch (const Exiv2::AnyError& error) {
         std::cerr << error.what() << "\n";
         return 1;
     }
-    int written = 4;
+    int written = 6;
     for (const SeedType& type : creatableTypes) {
         written += writeSeed(folder, type, exif) ? 1 : 0;
     }
