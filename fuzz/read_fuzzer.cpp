@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,25 @@ void writePhoto(const uint8_t* data, std::size_t size) {
     }
 }
 
+// The library is not instrumented, so the fuzzer sees no difference between inputs that take
+// different paths inside it. What the library reports back stands in for its coverage: the
+// image type, the error code and the Exif entries found each mark a counter of their own in
+// libFuzzer's extra counters.
+__attribute__((section("__libfuzzer_extra_counters"))) uint8_t libraryOutcomes[4096];
+
+void noteOutcome(std::size_t region, std::size_t value) {
+    const std::size_t slot = (region * 1024 + value % 1024) % sizeof libraryOutcomes;
+    libraryOutcomes[slot] = static_cast<uint8_t>(libraryOutcomes[slot] + 1);
+}
+
+void noteImage(Exiv2::Image& image) {
+    noteOutcome(0, std::hash<std::string>{}(image.mimeType()));
+    for (const Exiv2::Exifdatum& entry : image.exifData()) {
+        noteOutcome(1, entry.tag() * 31u + static_cast<std::size_t>(entry.ifdId()));
+        noteOutcome(2, entry.typeId() * 64u + std::min<std::size_t>(entry.count(), 63));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     try {
         std::unique_ptr<Exiv2::Image> image = openExif(settings.file);
+        noteImage(*image);
         // The default pattern as a run has it, then each letter on its own, so that every
         // item's printer meets the photo even when an earlier entry is missing.
         for (const char* pattern : {"MIELF", "M", "I", "E", "L", "F"}) {
@@ -61,10 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             TextField outputText;
             try {
                 composeText(settings, image->exifData(), outputText);
-            } catch (const Exiv2::AnyError&) {
+            } catch (const Exiv2::AnyError& error) {
+                noteOutcome(3, static_cast<std::size_t>(error.code()));
             }
         }
-    } catch (const Exiv2::AnyError&) {
+    } catch (const Exiv2::AnyError& error) {
+        noteOutcome(3, static_cast<std::size_t>(error.code()) + 128);
     } catch (const std::exception&) {
         // The entry routine reports these too: a damaged photo can make the library fail so.
     }
