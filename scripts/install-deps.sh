@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev xvfb xclip)
+    # The sanitizer build and the fuzzers.
+    packages+=(clang libclang-rt-14-dev)
     # The Wayland tests under a headless sway, and the Windows clipboard layer under Wine.
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
     # The checks of the manual page, bash completion, desktop entry and Debian package.

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (in build-fuzz) and runs each for a bounded time.
+# Fails on any crash, sanitizer report, leak, timeout or excess memory use; the input that
+# caused it is kept in build-fuzz/artifacts.
+# Usage: fuzz.sh [seconds per target]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+
+bash scripts/install-deps.sh test
+build=build-fuzz
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DSHOTNOTE_FUZZ=ON -DBUILD_TESTING=OFF
+cmake --build "$build" -j2
+
+# The read fuzzer starts from small photos of every type the library writes Exif data into,
+# and knows the signatures of the formats (read_fuzzer.dict);
+# what it finds is added to its corpus, which stays in the build folder for the next run.
+rm -rf "$build/seeds" "$build/artifacts"
+mkdir -p "$build/seeds" "$build/artifacts" "$build/corpus/read" "$build/corpus/compose"
+"$build/fuzz/make_seed_photos" "$build/seeds"
+
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for target in compose read; do
+    echo "Fuzzing $target for $seconds s"
+    seedFolders=()
+    dictionary=()
+    if [[ "$target" == read ]]; then
+        seedFolders=("$build/seeds")
+        dictionary=(-dict=fuzz/read_fuzzer.dict)
+    fi
+    "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
+        -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+        "${dictionary[@]}" "$build/corpus/$target" "${seedFolders[@]}"
+done
