@@ -1,5 +1,6 @@
 # The Debian package, built with `cpack -G DEB` in a configured build folder. Its library
-# dependencies are worked out by dpkg-shlibdeps (package dpkg-dev) from the linked program.
+# dependencies are worked out by dpkg-shlibdeps (packages dpkg-dev and file) from the linked
+# program.
 set(SHOTNOTE_PACKAGE_MAINTAINER "shotnote maintainers <maintainers@shotnote.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 

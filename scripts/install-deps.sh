@@ -12,7 +12,7 @@ if [[ "${1:-build}" == test ]]; then
     # The Wayland tests under a headless sway, and the Windows clipboard layer under Wine.
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
-    packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev)
+    packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3)
 else
