@@ -1,5 +1,6 @@
 // The clipboard when things go wrong around it: X servers that refuse us or vanish, clients
 // that ask the holder for nonsense, and runs that overlap.
+#include "canon_photo_on_xvfb.h"
 #include "fixtures.h"
 #include "process.h"
 #include "shotnote_on_display.h"
@@ -25,24 +26,7 @@ const std::string cannotOpen = "Error 'Cannot open the clipboard: ";
 constexpr auto promptFailureLimit = std::chrono::seconds(2);
 constexpr auto settleLimit = std::chrono::seconds(5);
 
-class ClipboardFault : public ::testing::Test {
-protected:
-    void SetUp() override {
-        try {
-            server_ = std::make_unique<XvfbServer>();
-        } catch (const std::exception& error) {
-            FAIL() << "cannot start the X server for the test: " << error.what();
-        }
-        photo_ = folder_.path("canon.jpg");
-        fixtures::makeFixtureJpeg(photo_, fixtures::canonExif());
-    }
-
-    const std::string& display() const { return server_->display(); }
-
-    fixtures::TempDir folder_;
-    std::unique_ptr<XvfbServer> server_;
-    std::string photo_;
-};
+using ClipboardFault = CanonPhotoOnXvfb;
 
 ::testing::AssertionResult failedPromptlyToOpen(const RunResult& run) {
     const bool oneLine = run.out.compare(0, cannotOpen.size(), cannotOpen) == 0 &&
@@ -64,7 +48,7 @@ TEST_F(ClipboardFault, ServerThatRefusesTheConnectionFailsAtOnceAndLeavesNoHolde
 
     // No authority file: the server is there but turns the program away.
     const RunResult run =
-        runShotnoteOn(guarded->display(), {photo_}, {"XAUTHORITY=/nonexistent/.Xauthority"});
+        runShotnoteOn(guarded->display(), {canonPhoto_}, {"XAUTHORITY=/nonexistent/.Xauthority"});
 
     EXPECT_TRUE(failedPromptlyToOpen(run));
     EXPECT_TRUE(holdersOn(guarded->display()).empty());
@@ -77,7 +61,7 @@ TEST_F(ClipboardFault, ServerVanishingBeforeTheSelectionIsTakenIsReported) {
     const xcb_window_t seedOwner = selectionOwner(display());
     VanishingXServer vanishing(display());
 
-    const RunResult run = runShotnoteOn(vanishing.display(), {photo_});
+    const RunResult run = runShotnoteOn(vanishing.display(), {canonPhoto_});
 
     EXPECT_TRUE(vanishing.vanished()) << "shotnote never made a second connection";
     EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
@@ -97,7 +81,7 @@ TEST_F(ClipboardFault, ServerVanishingMidConversationEndsTheRunCleanly) {
     std::size_t conversation = 0;
     {
         VanishingXServer whole(display());
-        ASSERT_EQ(runShotnoteOn(whole.display(), {photo_}).exitStatus, 255);
+        ASSERT_EQ(runShotnoteOn(whole.display(), {canonPhoto_}).exitStatus, 255);
         conversation = whole.firstClientBytes();
     }
     ASSERT_GT(conversation, 12u) << "shotnote said nothing to the server";
@@ -107,7 +91,7 @@ TEST_F(ClipboardFault, ServerVanishingMidConversationEndsTheRunCleanly) {
         const std::size_t cut = 1 + i * (conversation - 1) / cutPoints;
         VanishingXServer vanishing(display(), cut);
 
-        const RunResult run = runShotnoteOn(vanishing.display(), {photo_});
+        const RunResult run = runShotnoteOn(vanishing.display(), {canonPhoto_});
 
         EXPECT_TRUE(vanishing.vanished()) << "cut after " << cut << " bytes";
         EXPECT_TRUE(endedCleanly(run) && run.exitStatus == 255 &&
@@ -128,7 +112,7 @@ TEST_F(ClipboardFault, OverlappingRunsAllSucceedAndLeaveOneHolder) {
         std::vector<RunResult> results(runsAtOnce);
         std::vector<std::thread> runs;
         for (int i = 0; i < runsAtOnce; ++i) {
-            runs.emplace_back([&, i] { results[i] = runShotnoteOn(display(), {photo_}); });
+            runs.emplace_back([&, i] { results[i] = runShotnoteOn(display(), {canonPhoto_}); });
         }
         for (std::thread& run : runs) {
             run.join();
@@ -160,7 +144,7 @@ class HolderFacingBadRequests : public ClipboardFault,
                                 public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(HolderFacingBadRequests, SurvivesAndServesTheNextPaster) {
-    ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {photo_})));
+    ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {canonPhoto_})));
     const std::vector<pid_t> holder = holdersOn(display());
     ASSERT_EQ(holder.size(), 1u);
     const xcb_window_t owner = selectionOwner(display());

@@ -1,5 +1,6 @@
 // shotnote run as a user runs it: the real binary, a real X server (Xvfb) and xclip as an
 // independent client that pastes, seeds and takes the CLIPBOARD.
+#include "canon_photo_on_xvfb.h"
 #include "fixtures.h"
 #include "process.h"
 #include "x_clipboard.h"
@@ -45,20 +46,8 @@ std::string unservedDisplay() {
     }
 }
 
-class ShotnoteOnXvfb : public ::testing::Test {
+class ShotnoteOnXvfb : public CanonPhotoOnXvfb {
 protected:
-    void SetUp() override {
-        try {
-            server_ = std::make_unique<XvfbServer>();
-        } catch (const std::exception& error) {
-            FAIL() << "cannot start the X server for the test: " << error.what();
-        }
-        canonPhoto_ = folder_.path("canon.jpg");
-        fixtures::makeFixtureJpeg(canonPhoto_, fixtures::canonExif());
-    }
-
-    const std::string& display() const { return server_->display(); }
-
     // Runs shotnote against this test's server; later environment changes override DISPLAY.
     RunResult runShotnote(const std::vector<std::string>& arguments,
                           const EnvironmentChanges& environment = {},
@@ -92,10 +81,6 @@ protected:
     bool clipboardShows(const std::string& text) const {
         return clipboard() == ClipboardRead{0, text};
     }
-
-    fixtures::TempDir folder_;
-    std::unique_ptr<XvfbServer> server_;
-    std::string canonPhoto_;
 };
 
 // What every successful run shows its caller: status 0, nothing on stdout, and no wait for the
