@@ -3,9 +3,8 @@
 // but about a thousand times as many bytes of image data. The pictures are plain grey and
 // written here byte by byte; the Exif entries are added through the library, as a camera
 // application would add them.
+#include "exiv2_release.h"
 #include "fixtures.h"
-
-#include <exiv2/exiv2.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -72,10 +71,8 @@ std::string greyTiff(uint16_t width, uint16_t height) {
            std::string(stripBytes, '\x80');
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void addExif(const std::string& path) {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    std::unique_ptr<Exiv2::Image> image = openImage(std::make_unique<Exiv2::FileIo>(path));
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     for (const Exiv2::Exifdatum& entry : fixtures::canonExif()) {
@@ -83,7 +80,6 @@ void addExif(const std::string& path) {
     }
     image->writeMetadata();
 }
-#pragma GCC diagnostic pop
 
 std::uintmax_t writePhoto(const std::string& path, const std::string& bytes) {
     fixtures::writeFileBytes(path, bytes);

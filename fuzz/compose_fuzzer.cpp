@@ -1,13 +1,14 @@
 // Fuzzes the argument scan and the composition of the line: an argument vector and a set of
 // Exif entries, both made from the input bytes, go through scanArguments and composeText.
-// Every text field must stay zero-terminated within its 256 bytes, the line must be exactly
-// what the bounded appends of its pieces give, and the only exception allowed out of the
-// composition is the library's error.
+// Every text field must stay zero-terminated within its 256 bytes, the path must be the last
+// argument whole, the line must be what the bounded appends of its pieces give (never a split
+// UTF-8 character), and the only exception allowed out of the composition is the library's
+// error.
 #include "compose.h"
+#include "exiv2_release.h"
 #include "run_settings.h"
 #include "shotnote.h"
 
-#include <exiv2/exiv2.hpp>
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -50,23 +51,69 @@ void requireField(const TextField& field) {
     }
 }
 
-// The text a field holds after taking `text` by bounded appends: each piece up to its first
-// zero byte, the whole cut at the capacity.
-std::string boundedConcatenation(const std::vector<std::string>& pieces) {
+// The pieces as bounded appends take them, before any cut: each up to its first zero byte.
+std::string joined(const std::vector<std::string>& pieces) {
     std::string text;
     for (const std::string& piece : pieces) {
         text += piece.substr(0, piece.find('\0'));
     }
-    return text.substr(0, TextField::capacity);
+    return text;
 }
 
-// The library hands out values as std::auto_ptr in the 0.27 line.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-std::unique_ptr<Exiv2::Value> createValue(Exiv2::TypeId type) {
-    return std::unique_ptr<Exiv2::Value>(Exiv2::Value::create(type).release());
+// Whether `text` is well-formed UTF-8 (RFC 3629: no overlong forms, surrogates or code points
+// beyond U+10FFFF).
+bool isUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
 }
-#pragma GCC diagnostic pop
+
+// What a field must hold after taking `whole` by bounded appends: all of it when it fits;
+// otherwise a prefix of it at most three bytes short of the capacity (a character of four
+// bytes at most is left out whole), which is well-formed UTF-8 whenever `whole` is.
+void requireBoundedPrefix(const TextField& field, const std::string& whole) {
+    const std::string held = field.c_str();
+    if (whole.size() <= TextField::capacity) {
+        if (held != whole) {
+            std::abort();
+        }
+        return;
+    }
+    if (whole.compare(0, held.size(), held) != 0 || held.size() + 3 < TextField::capacity ||
+        (isUtf8(whole) && !isUtf8(held))) {
+        std::abort();
+    }
+}
 
 std::string consumeArgument(FuzzedDataProvider& input) {
     if (input.ConsumeBool()) {
@@ -117,11 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     RunSettings settings;
     scanArguments(argc, argv.data(), settings);
-    for (const TextField* field :
-         {&settings.pre, &settings.post, &settings.sep, &settings.pat, &settings.file}) {
+    for (const TextField* field : {&settings.pre, &settings.post, &settings.sep, &settings.pat}) {
         requireField(*field);
     }
-    if (settings.file.c_str() != boundedConcatenation({arguments.back()})) {
+    // The path is never cut, as a cut path would name another file: it is the whole last
+    // argument, which as a C string ends at its first zero byte.
+    if (settings.file != arguments.back().c_str()) {
         std::abort();
     }
 
@@ -131,14 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (int i = 0; i < entries; ++i) {
             addEntry(input, exifData);
         }
-    } catch (const Exiv2::AnyError&) {
+    } catch (const LibraryError&) {
         // The library refuses some values for some types; the set stays as far as it got.
     }
 
     TextField outputText;
     try {
         composeText(settings, exifData, outputText);
-    } catch (const Exiv2::AnyError&) {
+    } catch (const LibraryError&) {
         requireField(outputText);
         return 0;
     }
@@ -154,8 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     pieces.push_back(settings.post.c_str());
-    if (outputText.c_str() != boundedConcatenation(pieces)) {
-        std::abort();
-    }
+    requireBoundedPrefix(outputText, joined(pieces));
     return 0;
 }

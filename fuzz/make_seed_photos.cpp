@@ -1,5 +1,7 @@
 // Writes small photos of every type the library can write Exif data into, each carrying the
-// five shooting entries, as seeds for the read fuzzer: make_seed_photos <folder>.
+// five shooting entries, and the headers of a few movies, as seeds for the read fuzzer:
+// make_seed_photos <folder>.
+#include "exiv2_release.h"
 #include "fixtures.h"
 
 #include <exiv2/cr2image.hpp>
@@ -15,7 +17,7 @@
 namespace {
 
 struct SeedType {
-    int imageType;
+    ImageTypeId imageType;
     const char* fileName;
 };
 
@@ -38,9 +40,7 @@ std::string blankPsd() {
     return std::string(header, sizeof header) + std::string(64, '\x80');
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-void writeExifInto(Exiv2::Image::AutoPtr image, const Exiv2::ExifData& exif) {
+void writeExifInto(std::unique_ptr<Exiv2::Image> image, const Exiv2::ExifData& exif) {
     image->setExifData(exif);
     image->writeMetadata();
 }
@@ -48,9 +48,9 @@ void writeExifInto(Exiv2::Image::AutoPtr image, const Exiv2::ExifData& exif) {
 bool writeSeed(const std::string& folder, const SeedType& type, const Exiv2::ExifData& exif) {
     const std::string path = folder + "/" + type.fileName;
     try {
-        writeExifInto(Exiv2::ImageFactory::create(type.imageType, path), exif);
+        writeExifInto(createImage(type.imageType, path), exif);
         return true;
-    } catch (const Exiv2::AnyError& error) {
+    } catch (const LibraryError& error) {
         std::cerr << path << ": " << error.what() << "\n";
         return false;
     }
@@ -58,10 +58,7 @@ bool writeSeed(const std::string& folder, const SeedType& type, const Exiv2::Exi
 
 // A TIFF file is the very structure that an Exif block holds: a header and its directories.
 void writeTiffSeed(const std::string& folder, const Exiv2::ExifData& exif) {
-    Exiv2::Blob tiff;
-    Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
-    fixtures::writeFileBytes(folder + "/seed.tif",
-                             std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size()));
+    fixtures::writeFileBytes(folder + "/seed.tif", fixtures::encodeExif(exif, Exiv2::littleEndian));
 }
 
 // Canon CR2 and Olympus ORF raw files are TIFF structures with a header of their own; their
@@ -72,18 +69,17 @@ void writeRawSeed(const std::string& path, const Exiv2::ExifData& exif) {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     RawParser::encode(io, nullptr, 0, Exiv2::littleEndian, exif, iptc, xmp);
+    std::string raw(io.size(), '\0');
     io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf raw = io.read(io.size());
-    fixtures::writeFileBytes(path, std::string(reinterpret_cast<const char*>(raw.pData_),
-                                               static_cast<std::size_t>(raw.size_)));
+    io.read(reinterpret_cast<Exiv2::byte*>(raw.data()), raw.size());
+    fixtures::writeFileBytes(path, raw);
 }
 
 void writePsdSeed(const std::string& folder, const Exiv2::ExifData& exif) {
     const std::string path = folder + "/seed.psd";
     fixtures::writeFileBytes(path, blankPsd());
-    writeExifInto(Exiv2::ImageFactory::open(path), exif);
+    writeExifInto(openImage(std::make_unique<Exiv2::FileIo>(path)), exif);
 }
-#pragma GCC diagnostic pop
 
 } // namespace
 
@@ -101,11 +97,17 @@ int main(int argc, char* argv[]) {
         writePsdSeed(folder, exif);
         writeRawSeed<Exiv2::Cr2Parser>(folder + "/seed.cr2", exif);
         writeRawSeed<Exiv2::OrfParser>(folder + "/seed.orf", exif);
-    } catch (const Exiv2::AnyError& error) {
+        fixtures::makeFixtureJxl(folder + "/seed.jxl", exif);
+        // Movies, which a run refuses before reading; from these the fuzzer finds the edges
+        // between the containers that photos share with movies.
+        fixtures::makeVideoHeader(folder + "/seed.mp4", fixtures::VideoContainer::Mp4);
+        fixtures::makeVideoHeader(folder + "/seed.avi", fixtures::VideoContainer::Avi);
+        fixtures::makeVideoHeader(folder + "/seed.mkv", fixtures::VideoContainer::Matroska);
+    } catch (const LibraryError& error) {
         std::cerr << error.what() << "\n";
         return 1;
     }
-    int written = 6;
+    int written = 10;
     for (const SeedType& type : creatableTypes) {
         written += writeSeed(folder, type, exif) ? 1 : 0;
     }

@@ -2,9 +2,8 @@
 // opened, read and composed with the program's own functions, as the entry routine does. Any
 // exception that the entry routine's handler would not catch escapes and ends the run.
 #include "compose.h"
+#include "exiv2_release.h"
 #include "run_settings.h"
-
-#include <exiv2/exiv2.hpp>
 
 #include <unistd.h>
 
@@ -71,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     writePhoto(data, size);
     RunSettings settings;
-    settings.file.assign(photoPath().c_str());
+    settings.file = photoPath();
 
     try {
         std::unique_ptr<Exiv2::Image> image = openExif(settings.file);
@@ -83,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             TextField outputText;
             try {
                 composeText(settings, image->exifData(), outputText);
-            } catch (const Exiv2::AnyError& error) {
+            } catch (const LibraryError& error) {
                 noteOutcome(3, static_cast<std::size_t>(error.code()));
             }
         }
-    } catch (const Exiv2::AnyError& error) {
+    } catch (const LibraryError& error) {
         noteOutcome(3, static_cast<std::size_t>(error.code()) + 128);
     } catch (const std::exception&) {
         // The entry routine reports these too: a damaged photo can make the library fail so.

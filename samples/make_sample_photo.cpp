@@ -2,7 +2,7 @@
 // small blank JPEG with the five shooting entries of a Canon EOS 40D frame.
 #include "fixtures.h"
 
-#include <exiv2/error.hpp>
+#include "exiv2_release.h"
 
 #include <iostream>
 
@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     }
     try {
         fixtures::makeFixtureJpeg(argv[1], fixtures::canonExif());
-    } catch (const Exiv2::AnyError& error) {
+    } catch (const LibraryError& error) {
         std::cerr << error.what() << '\n';
         return 1;
     }

@@ -12,12 +12,14 @@ build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DSHOTNOTE_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build "$build" -j2
 
-# The read fuzzer starts from small photos of every type the library writes Exif data into,
-# and knows the signatures of the formats (read_fuzzer.dict);
+# The read fuzzer starts from small photos of every type the library writes Exif data into and
+# from movie headers, and knows the signatures of the formats (read_fuzzer.dict);
 # what it finds is added to its corpus, which stays in the build folder for the next run.
 rm -rf "$build/seeds" "$build/artifacts"
 mkdir -p "$build/seeds" "$build/artifacts" "$build/corpus/read" "$build/corpus/compose"
 "$build/fuzz/make_seed_photos" "$build/seeds"
+# The damaged movies that crashed and hung the library's video reader.
+cp tests/data/*.mp4 "$build/seeds/"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,7 +1,7 @@
 #include "clipboard_error.h"
 
-#include <exiv2/error.hpp>
+#include "exiv2_release.h"
 
 void raiseClipboardError(const std::string& message) {
-    throw Exiv2::Error(Exiv2::kerErrorMessage, message);
+    raiseLibraryError(message);
 }

@@ -1,8 +1,6 @@
 #include "compose.h"
 
-#include <exiv2/basicio.hpp>
-#include <exiv2/bmffimage.hpp>
-#include <exiv2/error.hpp>
+#include "exiv2_release.h"
 
 #include <cctype>
 #include <locale>
@@ -29,37 +27,31 @@ const PatternItem& findItem(char letter) {
             return item;
         }
     }
-    throw Exiv2::Error(Exiv2::kerErrorMessage, "Invalin character in pattern.");
+    raiseLibraryError("Invalin character in pattern.");
 }
 
-// The library's image handles are std::auto_ptr in the 0.27 line; they are taken over into
-// std::unique_ptr right here so that the rest of the program never names the deprecated type.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 std::unique_ptr<Exiv2::Image> openImageFile(const std::string& path) {
     // A file I/O object, not the factory's path overload: that one would read standard input
     // for "-", decode "data:" URIs and fetch "http://" addresses, and the argument is always
     // a local file.
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
-    std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(io).release());
-    if (!image) {
-        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, path);
+    std::unique_ptr<Exiv2::BasicIo> io = std::make_unique<Exiv2::FileIo>(path);
+    // The library's video readers are kept away from every file: shotnote reads photos, and
+    // those readers have corrupted memory and looped forever on damaged or crafted movies.
+    if (isVideo(imageTypeOf(*io), *io)) {
+        raiseLibraryError(path + ": The file is a video, not a photo");
     }
-    return image;
+    return openImage(std::move(io));
 }
-#pragma GCC diagnostic pop
 
 } // namespace
 
-std::unique_ptr<Exiv2::Image> openExif(const TextField& file) {
-    // HEIF, AVIF and CR3 photos are read only when the BMFF reader is switched on.
-    Exiv2::enableBMFF(true);
+std::unique_ptr<Exiv2::Image> openExif(const std::string& file) {
+    enableBmffReader();
 
-    std::unique_ptr<Exiv2::Image> image = openImageFile(file.c_str());
+    std::unique_ptr<Exiv2::Image> image = openImageFile(file);
     image->readMetadata();
     if (image->exifData().empty()) {
-        throw Exiv2::Error(Exiv2::kerErrorMessage,
-                           std::string(file.c_str()) + ": No Exif data found in the file");
+        raiseLibraryError(file + ": No Exif data found in the file");
     }
     return image;
 }
@@ -72,21 +64,29 @@ std::string renderItem(char letter, Exiv2::ExifData& exifData) {
     std::ostringstream stream;
     stream.imbue(std::locale::classic());
     stream << item.label;
-    // Subscripting adds an empty entry for an absent key; writing it raises "Value not set".
-    exifData[item.key].write(stream, nullptr);
+    // Subscripting adds an empty entry for an absent key, and writing that entry fails. Newer
+    // releases of the library name the key in that message; the line's own wording stays.
+    try {
+        exifData[item.key].write(stream, nullptr);
+    } catch (const LibraryError& error) {
+        if (isValueNotSet(error)) {
+            raiseLibraryError("Value not set");
+        }
+        throw;
+    }
     return stream.str();
 }
 
 void composeText(const RunSettings& settings, Exiv2::ExifData& exifData, TextField& outputText) {
-    outputText.append(settings.pre.c_str());
+    outputText.append(settings.pre);
     const std::size_t letters = settings.pat.size();
     for (std::size_t i = 0; i < letters; ++i) {
         outputText.append(renderItem(settings.pat.c_str()[i], exifData).c_str());
         if (i + 1 < letters) {
             outputText.append(" ");
-            outputText.append(settings.sep.c_str());
+            outputText.append(settings.sep);
             outputText.append(" ");
         }
     }
-    outputText.append(settings.post.c_str());
+    outputText.append(settings.post);
 }

@@ -10,9 +10,9 @@
 #include <string>
 
 // Opens the photo at `file` for reading and reads its metadata. The Exif data belongs to the
-// returned image. Raises the library's error when the photo cannot be opened or read, or
-// holds no Exif data.
-std::unique_ptr<Exiv2::Image> openExif(const TextField& file);
+// returned image. Raises the library's error when the photo cannot be opened or read, is a
+// video, or holds no Exif data.
+std::unique_ptr<Exiv2::Image> openExif(const std::string& file);
 
 // Writes `pre`, one item per pattern letter joined by the separator, and `post` into
 // `outputText`. Raises the library's error for a letter that names no item and for an

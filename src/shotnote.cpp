@@ -2,8 +2,7 @@
 
 #include "clipboard.h"
 #include "compose.h"
-
-#include <exiv2/exiv2.hpp>
+#include "exiv2_release.h"
 
 #include <cstring>
 #include <exception>
@@ -42,7 +41,7 @@ void scanArguments(int argc, char* argv[], RunSettings& settings) {
             }
         }
     }
-    settings.file.assign(argv[argc - 1]);
+    settings.file = argv[argc - 1];
 }
 
 void printUsage(std::ostream& out, const char* programName) {
@@ -84,7 +83,7 @@ int runShotnote(int argc, char* argv[]) {
         composeText(settings, image->exifData(), outputText);
         publishText(outputText);
         return 0;
-    } catch (const Exiv2::AnyError& error) {
+    } catch (const LibraryError& error) {
         reportFailure(error.what());
     } catch (const std::exception& error) {
         // A damaged photo can make the library fail with a standard exception.

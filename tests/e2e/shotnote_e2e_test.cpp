@@ -168,6 +168,44 @@ TEST_F(ShotnoteOnXvfb, LongestLineOf255CharactersArrivesWhole) {
     EXPECT_EQ(clipboard(), (ClipboardRead{0, std::string(255, 'a')}));
 }
 
+TEST_F(ShotnoteOnXvfb, ACutNeverSplitsALetter) {
+    // A letter that only partly fits is left out whole, in a value as in the line, so the
+    // clipboard always holds well-formed UTF-8; and nothing follows text that was left out.
+    const std::string a253(253, 'a');
+    const std::string a254(254, 'a');
+    EXPECT_TRUE(
+        publishedQuietly(runShotnote({"-pre", a254 + "\xC3\xA9", "-pat", "M", canonPhoto_})));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, a254}));
+    EXPECT_TRUE(publishedQuietly(
+        runShotnote({"-pre", a253, "-post", "\xE6\x97\xA5\xE6\x9C\xAC", "-pat", "", canonPhoto_})));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, a253}));
+}
+
+// Synced folders and export trees run deep, and in UTF-8 a CJK letter takes three bytes: such
+// a path passes 255 bytes with ease, and must still open the photo it names.
+TEST_F(ShotnoteOnXvfb, PathsLongerThan255BytesAreUsedWhole) {
+    std::string folder = folder_.root();
+    const std::string name =
+        "\xE5\x86\x99\xE7\x9C\x9F\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80"; // 写真フォルダ
+    while (folder.size() < 300) {
+        folder += "/" + name;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
+    }
+    const std::string photo = folder + "/Jo\xC5\x9B\xC3\xA9 canon.jpg";
+    fixtures::makeFixtureJpeg(photo, fixtures::canonExif());
+    ASSERT_GT(photo.size(), 255u);
+
+    EXPECT_TRUE(publishedQuietly(runShotnote({photo})));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+
+    // A failure names the whole path.
+    const std::string missing = folder + "/missing.jpg";
+    const RunResult run = runShotnote({missing});
+    EXPECT_EQ(run.exitStatus, 255) << run;
+    EXPECT_EQ(run.out.rfind("Error '" + missing + ": Failed to open the data source: ", 0), 0u)
+        << run;
+}
+
 // `out=$(shotnote photo.jpg)` waits until every writer of the pipe is gone, so a holder that
 // kept the inherited stdout would hang the script until the clipboard changes.
 TEST_F(ShotnoteOnXvfb, CapturedOutputEndsAtOnceWhileTheHolderKeepsServing) {
@@ -295,6 +333,9 @@ enum class Photo {
     TinyTextFile,
     Missing,
     CutInsideExif,
+    Mp4Movie,
+    HeapCorruptingMovie, // crashed the 0.27 library's video reader
+    LoopingMovie,        // made the 0.27 library's video reader loop forever
 };
 
 enum class Display { Ours, Unset, Unserved };
@@ -349,6 +390,18 @@ protected:
             break;
         case Photo::CutInsideExif:
             fixtures::cutInsideExifBlock(canonPhoto_, path);
+            break;
+        case Photo::Mp4Movie:
+            fixtures::makeVideoHeader(path, fixtures::VideoContainer::Mp4);
+            break;
+        case Photo::HeapCorruptingMovie:
+            fixtures::writeFileBytes(path,
+                                     fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
+                                                             "/quicktime-heap-corruption.mp4"));
+            break;
+        case Photo::LoopingMovie:
+            fixtures::writeFileBytes(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
+                                                                   "/quicktime-endless-loop.mp4"));
             break;
         }
         return path;
@@ -469,6 +522,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error '{path}: Failed to open the data source: ",
                     true},
         FailureCase{"CutInsideExifBlock", Photo::CutInsideExif, {}, Display::Ours, "Error '", true},
+        FailureCase{"Movie",
+                    Photo::Mp4Movie,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: The file is a video, not a photo'\n",
+                    false},
+        FailureCase{"MovieThatCorruptedTheReadersHeap",
+                    Photo::HeapCorruptingMovie,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: The file is a video, not a photo'\n",
+                    false},
+        FailureCase{"MovieThatSentTheReaderIntoALoop",
+                    Photo::LoopingMovie,
+                    {},
+                    Display::Ours,
+                    "Error '{path}: The file is a video, not a photo'\n",
+                    false},
         FailureCase{"NoDisplay",
                     Photo::Canon,
                     {},

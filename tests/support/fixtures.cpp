@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "exiv2_release.h"
+
 #include <exiv2/exif.hpp>
 #include <exiv2/image.hpp>
 #include <exiv2/jp2image.hpp>
@@ -24,6 +26,13 @@ Exiv2::ExifData canonExif() {
     return exif;
 }
 
+std::string encodeExif(Exiv2::ExifData exif, Exiv2::ByteOrder byteOrder) {
+    // Taken by value: newer releases of the library sort the entries while they encode them.
+    Exiv2::Blob tiff;
+    Exiv2::ExifParser::encode(tiff, byteOrder, exif);
+    return std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size());
+}
+
 Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key) {
     const auto entry = exif.findKey(Exiv2::ExifKey(key));
     if (entry != exif.end()) {
@@ -32,19 +41,17 @@ Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key) {
     return exif;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 namespace {
 
 // The library starts JPEG, PNG and JPEG 2000 files from a small blank picture of its own.
-void createWithExif(int imageType, const std::string& path, const Exiv2::ExifData& exif) {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(imageType, path);
+void createWithExif(ImageTypeId imageType, const std::string& path, const Exiv2::ExifData& exif) {
+    std::unique_ptr<Exiv2::Image> image = createImage(imageType, path);
     image->setExifData(exif);
     image->writeMetadata();
 }
 
 void addExif(const std::string& path, const Exiv2::ExifData& exif) {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    std::unique_ptr<Exiv2::Image> image = openImage(std::make_unique<Exiv2::FileIo>(path));
     image->readMetadata();
     image->setExifData(exif);
     image->writeMetadata();
@@ -74,7 +81,6 @@ void makeFixtureWebp(const std::string& path, const Exiv2::ExifData& exif) {
     writeFileBytes(path, std::string(std::begin(onePixel), std::end(onePixel)));
     addExif(path, exif);
 }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -100,14 +106,16 @@ std::string fullBox(const char* type, uint8_t version, const std::string& payloa
 } // namespace
 
 void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif) {
+    makeFixtureHeif(path, exif, "heic");
+}
+
+void makeFixtureHeif(const std::string& path, const Exiv2::ExifData& exif,
+                     const std::string& brand) {
     // The Exif item holds the offset of the TIFF header within the item (zero here), then the
     // TIFF structure that the library encodes from the entries.
-    Exiv2::Blob tiff;
-    Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
-    const std::string exifItem =
-        bigEndian32(0) + std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size());
+    const std::string exifItem = bigEndian32(0) + encodeExif(exif, Exiv2::bigEndian);
 
-    const std::string fileType = box("ftyp", std::string("heic") + bigEndian32(0) + "mif1heic");
+    const std::string fileType = box("ftyp", brand + bigEndian32(0) + "mif1" + brand);
     const std::string handler =
         fullBox("hdlr", 0, bigEndian32(0) + "pict" + std::string(12, '\0') + std::string(1, '\0'));
     const std::string itemInfo = fullBox(
@@ -128,11 +136,74 @@ void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif) {
     writeFileBytes(path, fileType + metaWithItemAt(itemOffset) + box("mdat", exifItem));
 }
 
+void makeFixtureJxl(const std::string& path, const Exiv2::ExifData& exif) {
+    // The Exif box holds the offset of the TIFF header within it, as the HEIF item does.
+    const std::string signature = bigEndian32(12) + "JXL " + "\x0d\x0a\x87\x0a";
+    const std::string fileType = box("ftyp", std::string("jxl ") + bigEndian32(0) + "jxl ");
+    const std::string exifBox = box("Exif", bigEndian32(0) + encodeExif(exif, Exiv2::bigEndian));
+    const std::string codestream = box("jxlc", std::string("\xff\x0a", 2) + std::string(64, '\0'));
+    writeFileBytes(path, signature + fileType + exifBox + codestream);
+}
+
+namespace {
+
+std::string littleEndian32(uint32_t value) {
+    return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 24)};
+}
+
+// An EBML header (Matroska and WebM) naming its document type.
+std::string ebmlHeader(const std::string& docType) {
+    // Version 1, read version 1, longest ID 4, longest size 8, the type, type version 4 and 2.
+    const std::string fields = std::string("\x42\x86\x81\x01\x42\xf7\x81\x01\x42\xf2\x81\x04"
+                                           "\x42\xf3\x81\x08\x42\x82",
+                                           18) +
+                               static_cast<char>(0x80 | docType.size()) + docType +
+                               std::string("\x42\x87\x81\x04\x42\x85\x81\x02", 8);
+    return std::string("\x1a\x45\xdf\xa3", 4) + static_cast<char>(0x80 | fields.size()) + fields;
+}
+
+std::string videoHeader(VideoContainer container) {
+    const auto isoFile = [](const std::string& majorBrand, const std::string& compatible) {
+        return box("ftyp", majorBrand + bigEndian32(0) + compatible) + box("free", "");
+    };
+    switch (container) {
+    case VideoContainer::Mp4:
+        return isoFile("isom", "isomiso2avc1mp41");
+    case VideoContainer::M4v:
+        return isoFile("M4V ", "M4V M4A mp42isom");
+    case VideoContainer::ThreeGp:
+        return isoFile("3gp4", "3gp4isom");
+    case VideoContainer::QuickTime:
+        return isoFile("qt  ", "qt  ") + box("wide", "");
+    case VideoContainer::Avi:
+        return "RIFF" + littleEndian32(1016) + "AVI " + "LIST" + littleEndian32(4) + "hdrl";
+    case VideoContainer::Matroska:
+        return ebmlHeader("matroska");
+    case VideoContainer::WebM:
+        return ebmlHeader("webm");
+    case VideoContainer::Asf:
+        // The ASF header object's GUID, its size, its number of objects and two reserved bytes.
+        return std::string("\x30\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c", 16) +
+               littleEndian32(30) + littleEndian32(0) + littleEndian32(0) +
+               std::string("\x01\x02", 2);
+    }
+    throw std::logic_error("unknown container");
+}
+
+} // namespace
+
+void makeVideoHeader(const std::string& path, VideoContainer container) {
+    // A kilobyte, as the library's type probes do not recognise files much smaller than a
+    // real one.
+    std::string bytes = videoHeader(container);
+    bytes.resize(1024, '\0');
+    writeFileBytes(path, bytes);
+}
+
 void makeFixtureTiff(const std::string& path, const Exiv2::ExifData& exif) {
     // Exif is itself a TIFF structure; on its own it is a TIFF file without picture data.
-    Exiv2::Blob tiff;
-    Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
-    writeFileBytes(path, std::string(reinterpret_cast<const char*>(tiff.data()), tiff.size()));
+    writeFileBytes(path, encodeExif(exif, Exiv2::littleEndian));
 }
 
 void makeFixtureBmp(const std::string& path) {

@@ -11,10 +11,24 @@ namespace fixtures {
 Exiv2::ExifData canonExif();
 Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key);
 
+// The TIFF structure that the library encodes from `exif`: what an Exif block holds.
+std::string encodeExif(Exiv2::ExifData exif, Exiv2::ByteOrder byteOrder);
+
 // A small JPEG carrying `exif`; an empty `exif` gives a JPEG without Exif.
 void makeFixtureJpeg(const std::string& path, const Exiv2::ExifData& exif);
 // A HEIF container (as phones write HEIC photos) whose only item is an Exif block with `exif`.
 void makeFixtureHeic(const std::string& path, const Exiv2::ExifData& exif);
+// The same container under another major brand of the family: "avif", or Canon's "crx ".
+void makeFixtureHeif(const std::string& path, const Exiv2::ExifData& exif,
+                     const std::string& brand);
+// A JPEG XL container: its signature box, the file type, an Exif box and a stub codestream.
+void makeFixtureJxl(const std::string& path, const Exiv2::ExifData& exif);
+
+// Movies, which the program refuses to read.
+enum class VideoContainer { Mp4, M4v, ThreeGp, QuickTime, Avi, Matroska, WebM, Asf };
+// The first kilobyte of a movie: the headers by which a reader tells the container apart, then
+// zero bytes.
+void makeVideoHeader(const std::string& path, VideoContainer container);
 // A TIFF file that is nothing but the Exif structure the library encodes from `exif`.
 void makeFixtureTiff(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 PNG, JPEG 2000 and lossless WebP picture, with `exif` written into each by the library.

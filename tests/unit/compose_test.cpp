@@ -1,11 +1,12 @@
 #include "compose.h"
 
+#include "exiv2_release.h"
 #include "fixtures.h"
 
-#include <exiv2/error.hpp>
-#include <exiv2/value.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -35,7 +36,7 @@ std::string compose(const Framing& framing, Exiv2::ExifData exif = fixtures::can
 template <typename Action> std::string errorOf(Action action) {
     try {
         action();
-    } catch (const Exiv2::AnyError& error) {
+    } catch (const LibraryError& error) {
         return error.what();
     }
     return "(no error raised)";
@@ -84,6 +85,15 @@ TEST(ComposeTextLimitTest, TextBeyond255CharactersIsDropped) {
     EXPECT_EQ(compose({pre, "", "|", "MIELF"}), pre + "Canon");
 }
 
+TEST(ComposeTextLimitTest, NoItemFollowsAValueThatLostALetter) {
+    // The value kept 254 bytes of its 256; the byte left over must not take a piece of an item.
+    const std::string pre(254, 'p');
+    EXPECT_EQ(compose({pre + "\xC3\xA9", "", "|", "MIELF"}), pre);
+    // Cut inside the line itself: the three-byte letter is left out whole, the frame after it too.
+    EXPECT_EQ(compose({std::string(240, 'p'), "]", "\xE6\x97\xA5", "MM"}),
+              std::string(240, 'p') + "Canon EOS 40D ");
+}
+
 TEST(ComposeTextFailureTest, LetterOutsideTheTableFailsWhenItsTurnComes) {
     EXPECT_EQ(errorOf([] { compose({"", "", "|", "MX"}); }), "Invalin character in pattern.");
     EXPECT_EQ(errorOf([] { compose({"", "", "|", " "}); }), "Invalin character in pattern.");
@@ -116,7 +126,7 @@ class RenderItemTest : public testing::TestWithParam<RenderCase> {};
 TEST_P(RenderItemTest, RendersTheLibrarysText) {
     const RenderCase& item = GetParam();
     Exiv2::ExifData exif;
-    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeInfo::typeId(item.type));
+    const std::unique_ptr<Exiv2::Value> value = createValue(Exiv2::TypeInfo::typeId(item.type));
     value->read(item.value);
     exif.add(Exiv2::ExifKey(item.key), value.get());
     EXPECT_EQ(renderItem(item.letter, exif), item.expected);
@@ -158,11 +168,7 @@ namespace {
 
 class OpenExifTest : public testing::Test {
 protected:
-    static std::unique_ptr<Exiv2::Image> open(const std::string& path) {
-        TextField file;
-        file.assign(path.c_str());
-        return openExif(file);
-    }
+    static std::unique_ptr<Exiv2::Image> open(const std::string& path) { return openExif(path); }
 
     static std::string openError(const std::string& path) {
         return errorOf([&] { open(path); });
@@ -179,13 +185,77 @@ TEST_F(OpenExifTest, OpensAPhotoWithExif) {
     EXPECT_EQ(open(path)->exifData()["Exif.Image.Model"].toString(), "Canon EOS 40D");
 }
 
-TEST_F(OpenExifTest, ReadsTheExifOfAHeicPhoto) {
-    // HEIC, AVIF and CR3 share the ISO base media format, which the library reads only when
-    // asked to; otherwise it takes such a file for a QuickTime video without Exif.
-    const std::string path = folder.path("canon.heic");
-    fixtures::makeFixtureHeic(path, fixtures::canonExif());
+namespace {
+
+struct ContainerCase {
+    const char* name;
+    std::function<void(const std::string&)> make;
+};
+
+void PrintTo(const ContainerCase& container, std::ostream* stream) {
+    *stream << container.name;
+}
+
+std::string containerName(const testing::TestParamInfo<ContainerCase>& info) {
+    return info.param.name;
+}
+
+class OpenExifPhotoContainerTest : public OpenExifTest,
+                                   public testing::WithParamInterface<ContainerCase> {};
+class OpenExifVideoTest : public OpenExifTest, public testing::WithParamInterface<ContainerCase> {};
+
+ContainerCase heif(const char* name, const std::string& brand) {
+    return {name, [brand](const std::string& path) {
+                fixtures::makeFixtureHeif(path, fixtures::canonExif(), brand);
+            }};
+}
+
+ContainerCase video(const char* name, fixtures::VideoContainer container) {
+    return {name,
+            [container](const std::string& path) { fixtures::makeVideoHeader(path, container); }};
+}
+
+} // namespace
+
+// Photos of the ISO base media family and of RIFF share their containers with movies; they are
+// photos all the same, and are read.
+TEST_P(OpenExifPhotoContainerTest, ReadsTheExif) {
+    const std::string path = folder.path("photo");
+    GetParam().make(path);
     EXPECT_EQ(open(path)->exifData()["Exif.Photo.FNumber"].toString(), "71/10");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedWithMovies, OpenExifPhotoContainerTest,
+    testing::Values(heif("Heic", "heic"), heif("Avif", "avif"), heif("CanonCr3", "crx "),
+                    ContainerCase{"JpegXl",
+                                  [](const std::string& path) {
+                                      fixtures::makeFixtureJxl(path, fixtures::canonExif());
+                                  }},
+                    ContainerCase{"WebP",
+                                  [](const std::string& path) {
+                                      fixtures::makeFixtureWebp(path, fixtures::canonExif());
+                                  }}),
+    containerName);
+
+// The library's video readers are never entered: they have corrupted memory and looped forever
+// on damaged movies, and a movie holds no photo's shooting data anyway.
+TEST_P(OpenExifVideoTest, IsRefusedBeforeItIsRead) {
+    const std::string path = folder.path("movie");
+    GetParam().make(path);
+    EXPECT_EQ(openError(path), path + ": The file is a video, not a photo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, OpenExifVideoTest,
+                         testing::Values(video("Mp4", fixtures::VideoContainer::Mp4),
+                                         video("M4v", fixtures::VideoContainer::M4v),
+                                         video("ThreeGp", fixtures::VideoContainer::ThreeGp),
+                                         video("QuickTime", fixtures::VideoContainer::QuickTime),
+                                         video("Avi", fixtures::VideoContainer::Avi),
+                                         video("Matroska", fixtures::VideoContainer::Matroska),
+                                         video("WebM", fixtures::VideoContainer::WebM),
+                                         video("Asf", fixtures::VideoContainer::Asf)),
+                         containerName);
 
 TEST_F(OpenExifTest, PhotoWithoutExifFailsWithItsPath) {
     const std::string jpeg = folder.path("plain.jpg");

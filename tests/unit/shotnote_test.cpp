@@ -40,7 +40,7 @@ TEST_P(ScanArgumentsTest, FillsTheSettings) {
     EXPECT_EQ(settings.post.c_str(), expected.post);
     EXPECT_EQ(settings.sep.c_str(), expected.sep);
     EXPECT_EQ(settings.pat.c_str(), expected.pat);
-    EXPECT_EQ(settings.file.c_str(), expected.file);
+    EXPECT_EQ(settings.file, expected.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "|",
                  "MIELF",
                  "photo.jpg"},
-        ScanCase{"LongPathIsCut", {long300}, "", "", "|", "MIELF", cut255}),
+        // A path is kept whole: cut, it would name another file.
+        ScanCase{"LongPathIsKeptWhole", {long300}, "", "", "|", "MIELF", long300}),
     [](const testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
 
 TEST(PrintUsageTest, WritesTheUsageTextWithTheProgramName) {
