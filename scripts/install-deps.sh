@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test|bench]
-#   build: what the program needs; test: also the tests'; bench: also the benchmark's tools
+# Usage: install-deps.sh [build|test|e2e-test|bench]
+#   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
+#   and the end-to-end tests on X11 and Wayland need (the Debian 13 leg of the tests); bench:
+#   also the benchmark's tools
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
@@ -13,6 +15,10 @@ if [[ "${1:-build}" == test ]]; then
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
+    # The Debian 13 root in which the tests run against Exiv2 0.28.
+    packages+=(debootstrap)
+elif [[ "${1:-build}" == e2e-test ]]; then
+    packages+=(libgtest-dev xvfb xclip sway wl-clipboard)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3)
 else

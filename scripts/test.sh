@@ -10,4 +10,5 @@ ctest --test-dir build --output-on-failure -j2
 bash scripts/test-sanitized.sh
 bash scripts/test-windows.sh
 bash scripts/test-package.sh
+bash scripts/test-debian13.sh
 bash scripts/fuzz.sh 60
