@@ -36,3 +36,5 @@ add_custom_target(man_page ALL DEPENDS ${SHOTNOTE_MAN_PAGE})
 install(FILES ${SHOTNOTE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completions/shotnote DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR})
 install(FILES desktop/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The licence, in the machine-readable form that Debian keeps as /usr/share/doc/PACKAGE/copyright.
+install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -47,6 +47,7 @@ files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)
 expected_files="-rwxr-xr-x ./usr/bin/shotnote
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
 -rw-r--r-- ./usr/share/bash-completion/completions/shotnote
+-rw-r--r-- ./usr/share/doc/shotnote/copyright
 -rw-r--r-- ./usr/share/man/man1/shotnote.1.gz"
 [[ $files == "$expected_files" ]] || fail "the package holds:"$'\n'"$files"
 
@@ -71,6 +72,8 @@ DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install --no-install-recommends "
     fail "man -w shotnote gives '$(man -w shotnote 2>&1)'"
 [[ -f /usr/share/applications/shotnote.desktop ]] || fail "the desktop entry is not installed"
 [[ -f /usr/share/bash-completion/completions/shotnote ]] || fail "the completion is not installed"
+cmp -s doc/copyright /usr/share/doc/shotnote/copyright ||
+    fail "/usr/share/doc/shotnote/copyright is not doc/copyright"
 
 # A private X server: the holder process that keeps the selection ends with it.
 exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)

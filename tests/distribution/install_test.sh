@@ -19,7 +19,8 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
 expected_files=$(printf '%s\n' bin/shotnote share/applications/shotnote.desktop \
-    share/bash-completion/completions/shotnote share/man/man1/shotnote.1.gz)
+    share/bash-completion/completions/shotnote share/doc/shotnote/copyright \
+    share/man/man1/shotnote.1.gz)
 
 # Lists the files below a folder, relative to it, sorted.
 list_files() {
