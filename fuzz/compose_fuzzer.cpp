@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -181,6 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     } catch (const LibraryError&) {
         // The library refuses some values for some types; the set stays as far as it got.
+    } catch (const std::exception&) {
+        // Newer releases refuse some with standard exceptions, such as a time value whose
+        // bytes spell no number.
     }
 
     TextField outputText;

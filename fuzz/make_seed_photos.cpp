@@ -62,9 +62,9 @@ void writeTiffSeed(const std::string& folder, const Exiv2::ExifData& exif) {
 }
 
 // Canon CR2 and Olympus ORF raw files are TIFF structures with a header of their own; their
-// parsers write a new one when given no original.
-template <typename RawParser>
-void writeRawSeed(const std::string& path, const Exiv2::ExifData& exif) {
+// parsers write a new one when given no original. The entries are taken by value: newer
+// releases of the library sort them while they encode them.
+template <typename RawParser> void writeRawSeed(const std::string& path, Exiv2::ExifData exif) {
     Exiv2::MemIo io;
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
