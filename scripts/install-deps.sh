@@ -13,6 +13,10 @@ if [[ "${1:-build}" == test ]]; then
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
+    # The notifications of the desktop entry: gdbus sends them, a private session bus carries
+    # them, dunst shows them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq
+    # reads the records.
+    packages+=(libglib2.0-bin dbus-daemon dbus-bin dunst systemd jq)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3)
 else
