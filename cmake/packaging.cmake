@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # On Wayland the line goes through wl-copy; on X11 the program needs nothing beyond libxcb.
 # The notifications of the Open With entry (shotnote-notify) are sent with gdbus, over the
 # session bus, to the desktop's notification server; without them the copy still works.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "wl-clipboard, libglib2.0-bin, default-dbus-session-bus | dbus-session-bus, notification-daemon")
+string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "wl-clipboard, libglib2.0-bin, "
+    "default-dbus-session-bus | dbus-session-bus, notification-daemon")
 
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/")

@@ -97,7 +97,8 @@ output=$(DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent /usr/bin/shotnote-notif
     samples/canon-eos-40d.jpg 2>/dev/null) || fail "shotnote-notify ended with status $?"
 [[ -z $output ]] || fail "shotnote-notify printed: $output"
 clipboard=$(xclip -o -selection clipboard 2>&1) || true
-[[ $clipboard == "$expected_line" ]] || fail "after shotnote-notify the clipboard holds '$clipboard'"
+[[ $clipboard == "$expected_line" ]] ||
+    fail "after shotnote-notify the clipboard holds '$clipboard'"
 
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true

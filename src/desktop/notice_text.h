@@ -4,7 +4,7 @@
 
 // What the notification about one run from the desktop entry says.
 struct Notice {
-    std::string icon;    // a name from the freedesktop icon naming specification
+    std::string icon;    // a standard name of the freedesktop icon theme, such as edit-copy
     std::string summary; // one short line of plain text
     std::string body;    // plain text; escaped on the way to a server that reads markup
 };

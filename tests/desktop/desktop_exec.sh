@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the tests: how a file manager turns a desktop entry's Exec key and the selected
-# files into the commands it runs, by the rules of the freedesktop Desktop Entry
-# specification (section "The Exec key").
+# files into the commands it runs, by freedesktop's Desktop Entry rules for the Exec key: string
+# escapes, then quoting, then field codes.
 #   desktop_entry_value FILE KEY   the value of KEY in the [Desktop Entry] group
 #   desktop_exec_commands FILE PATH...
 #                                  sets the array exec_commands: one command per element, its

@@ -136,8 +136,8 @@ wait_until() {
 run_notify() {
     "$shotnote_notify" "$@" >"$session_folder/stdout" 2>"$session_folder/stderr"
     status=$?
-    output=$(cat "$session_folder/stdout")
-    errors=$(cat "$session_folder/stderr")
+    output=$(<"$session_folder/stdout")
+    errors=$(<"$session_folder/stderr")
 }
 
 sent_notifications() {
