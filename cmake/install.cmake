@@ -1,7 +1,8 @@
 # Installs shotnote the way a command-line tool is expected on a freedesktop system: the
 # program, its manual page, its bash completion and the desktop entry that offers it under
-# "Open With" in file managers. Every destination is relative, so it follows the install prefix
-# whether it is set when configuring or by `cmake --install --prefix`.
+# "Open With" in file managers, with shotnote-notify, the program that entry runs. Every
+# destination is relative, so it follows the install prefix whether it is set when configuring
+# or by `cmake --install --prefix`.
 include(GNUInstallDirs)
 
 install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -22,18 +23,30 @@ function(shotnote_bash_completions_dir result)
 endfunction()
 shotnote_bash_completions_dir(SHOTNOTE_BASH_COMPLETIONS_DIR)
 
+# The program of the desktop entry, built where freedesktop notifications exist.
+if(TARGET shotnote-notify)
+  install(TARGETS shotnote-notify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(SHOTNOTE_MAN_PAGE_NAMES shotnote shotnote-notify)
+else()
+  set(SHOTNOTE_MAN_PAGE_NAMES shotnote)
+endif()
+
 # Manual pages are installed compressed, as Debian policy asks; -n keeps the archive free of
 # the build time, so rebuilding gives the same bytes.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
-set(SHOTNOTE_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/shotnote.1.gz)
-add_custom_command(
-  OUTPUT ${SHOTNOTE_MAN_PAGE}
-  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/shotnote.1 > ${SHOTNOTE_MAN_PAGE}
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/shotnote.1
-  COMMENT "Compressing the manual page")
-add_custom_target(man_page ALL DEPENDS ${SHOTNOTE_MAN_PAGE})
+set(SHOTNOTE_MAN_PAGES)
+foreach(name IN LISTS SHOTNOTE_MAN_PAGE_NAMES)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1.gz)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${name}.1 > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/${name}.1
+    COMMENT "Compressing the manual page ${name}(1)")
+  list(APPEND SHOTNOTE_MAN_PAGES ${page})
+endforeach()
+add_custom_target(man_page ALL DEPENDS ${SHOTNOTE_MAN_PAGES})
 
-install(FILES ${SHOTNOTE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${SHOTNOTE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completions/shotnote DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR})
 install(FILES desktop/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The licence, in the machine-readable form that Debian keeps as /usr/share/doc/PACKAGE/copyright.

@@ -15,7 +15,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "ISO speed, exposure time, focal length and f-number, for example:\n"
     " Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1\n"
     "It reads JPEG, TIFF, PNG, WebP, HEIF, AVIF and the common raw formats, and\n"
-    "is offered under Open With for photos in file managers.")
+    "is offered under Open With for photos in file managers, where it shows the\n"
+    "line it copied, or why it copied nothing, in a desktop notification.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -25,7 +26,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # On Wayland the line goes through wl-copy; on X11 the program needs nothing beyond libxcb.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wl-clipboard)
+# The notifications of the Open With entry (shotnote-notify) are sent with gdbus, over the
+# session bus, to the desktop's notification server; without them the copy still works.
+string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "wl-clipboard, libglib2.0-bin, "
+    "default-dbus-session-bus | dbus-session-bus, notification-daemon")
 
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/")

@@ -15,6 +15,10 @@ if [[ "${1:-build}" == test ]]; then
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
+    # The notifications of the desktop entry: gdbus sends them, a private session bus carries
+    # them, dunst shows them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq
+    # reads the records.
+    packages+=(libglib2.0-bin dbus-daemon dbus-bin dunst systemd jq)
     # The Debian 13 root in which the tests run against Exiv2 0.28.
     packages+=(debootstrap)
 elif [[ "${1:-build}" == e2e-test ]]; then

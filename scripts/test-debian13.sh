@@ -79,6 +79,6 @@ echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
 
 in_root cmake -S /src -B /build -DBUILD_TESTING=ON >/dev/null
 in_root cmake --build /build -j"$(nproc)"
-# The checks of the shipped files need tools that this leg does not install; the package and
-# its files are checked on Debian 12.
-in_root ctest --test-dir /build --output-on-failure -j2 -LE distribution
+# The checks of the shipped files and of the desktop notifications need programs that this leg
+# does not install; they run on Debian 12.
+in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop'

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks its control fields and contents, installs it with apt-get,
-# runs the installed program against a private X server and reads the clipboard back, then
+# runs the installed programs against a private X server and reads the clipboard back, then
 # removes the package again so the machine is left as it was and the script can run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +37,8 @@ expect_field Architecture "$architecture"
 expect_field Section graphics
 expect_field Priority optional
 expect_field Maintainer "?*<?*@?*>"
-expect_field Recommends wl-clipboard
+expect_field Recommends \
+    "wl-clipboard, libglib2.0-bin, default-dbus-session-bus | dbus-session-bus, notification-daemon"
 expect_field Description "copy the shooting data of a photo to the clipboard"$'\n'" ?*"
 expect_field Depends "*libexiv2-27 (>= 0.27*"
 expect_field Depends "*libxcb1*"
@@ -45,9 +46,11 @@ expect_field Depends "*libxcb1*"
 # --- contents: exactly these files, the program executable --------------------------------
 files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)
 expected_files="-rwxr-xr-x ./usr/bin/shotnote
+-rwxr-xr-x ./usr/bin/shotnote-notify
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
 -rw-r--r-- ./usr/share/bash-completion/completions/shotnote
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
+-rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz
 -rw-r--r-- ./usr/share/man/man1/shotnote.1.gz"
 [[ $files == "$expected_files" ]] || fail "the package holds:"$'\n'"$files"
 
@@ -67,9 +70,11 @@ trap cleanup EXIT
 # Recommends are left out so that removing shotnote restores the machine's package set.
 DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install --no-install-recommends "./$deb" >/dev/null
 
-[[ -x /usr/bin/shotnote ]] || fail "/usr/bin/shotnote is not installed"
-[[ $(man -w shotnote 2>&1) == /usr/share/man/man1/shotnote.1.gz ]] ||
-    fail "man -w shotnote gives '$(man -w shotnote 2>&1)'"
+for program in shotnote shotnote-notify; do
+    [[ -x /usr/bin/$program ]] || fail "/usr/bin/$program is not installed"
+    [[ $(man -w $program 2>&1) == /usr/share/man/man1/$program.1.gz ]] ||
+        fail "man -w $program gives '$(man -w $program 2>&1)'"
+done
 [[ -f /usr/share/applications/shotnote.desktop ]] || fail "the desktop entry is not installed"
 [[ -f /usr/share/bash-completion/completions/shotnote ]] || fail "the completion is not installed"
 cmp -s doc/copyright /usr/share/doc/shotnote/copyright ||
@@ -86,6 +91,17 @@ output=$(/usr/bin/shotnote samples/canon-eos-40d.jpg) || fail "shotnote ended wi
 [[ -z $output ]] || fail "shotnote printed: $output"
 clipboard=$(xclip -o -selection clipboard 2>&1) || true
 [[ $clipboard == "$expected_line" ]] || fail "the clipboard holds '$clipboard'"
+
+# The desktop entry's program copies the same line even where no session bus is reachable
+# (the Recommends that bring one are left out here); it only says on standard error that no
+# notification was shown.
+printf 'seeded' | xclip -selection clipboard
+output=$(DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent /usr/bin/shotnote-notify \
+    samples/canon-eos-40d.jpg 2>/dev/null) || fail "shotnote-notify ended with status $?"
+[[ -z $output ]] || fail "shotnote-notify printed: $output"
+clipboard=$(xclip -o -selection clipboard 2>&1) || true
+[[ $clipboard == "$expected_line" ]] ||
+    fail "after shotnote-notify the clipboard holds '$clipboard'"
 
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true

@@ -18,9 +18,10 @@ if (($? != 0)) || [[ -n $output ]]; then
     failures=$((failures + 1))
 fi
 
-# Hidden from the application menus, offered for a single local file, run without a terminal.
-for line in "Type=Application" "Name=Copy shooting data" "Exec=shotnote %f" "NoDisplay=true" \
-    "Terminal=false"; do
+# Hidden from the application menus, given all the selected local files at once (so that no
+# copies race), run without a terminal through the program that reports in a notification.
+for line in "Type=Application" "Name=Copy shooting data" "Exec=shotnote-notify %F" \
+    "TryExec=shotnote-notify" "NoDisplay=true" "Terminal=false"; do
     if ! grep -qFx "$line" "$entry"; then
         echo "FAIL: the entry lacks the line '$line'"
         failures=$((failures + 1))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built project twice, once with `cmake --install --prefix` and once with DESTDIR,
 # and checks that exactly the expected files land below the chosen folder and that they work
-# from there: the program runs, man finds the page, bash-completion loads the completion.
+# from there: the programs run, man finds the pages, bash-completion loads the completion.
 # Usage: install_test.sh build-folder configured-install-prefix source-folder
 set -uo pipefail
 
@@ -18,9 +18,9 @@ fail() {
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-expected_files=$(printf '%s\n' bin/shotnote share/applications/shotnote.desktop \
-    share/bash-completion/completions/shotnote share/doc/shotnote/copyright \
-    share/man/man1/shotnote.1.gz)
+expected_files=$(printf '%s\n' bin/shotnote bin/shotnote-notify \
+    share/applications/shotnote.desktop share/bash-completion/completions/shotnote \
+    share/doc/shotnote/copyright share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote.1.gz)
 
 # Lists the files below a folder, relative to it, sorted.
 list_files() {
@@ -43,17 +43,26 @@ cmp -s "$source/completions/shotnote" "$prefix/share/bash-completion/completions
     fail "the installed completion differs from completions/shotnote"
 cmp -s "$source/desktop/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
     fail "the installed desktop entry differs from desktop/shotnote.desktop"
-cmp -s "$source/doc/shotnote.1" <(gzip -dc "$prefix/share/man/man1/shotnote.1.gz") ||
-    fail "the installed manual page does not unpack to doc/shotnote.1"
+for page in shotnote shotnote-notify; do
+    cmp -s "$source/doc/$page.1" <(gzip -dc "$prefix/share/man/man1/$page.1.gz") ||
+        fail "the installed manual page $page.1.gz does not unpack to doc/$page.1"
+done
 
 usage=$("$prefix/bin/shotnote")
 status=$?
 [[ $status == 1 && $usage == *"Usage: $prefix/bin/shotnote [optional parameters] file"* ]] ||
     fail "the installed program printed status $status and: $usage"
 
-found_page=$(MANPATH=$prefix/share/man man -w shotnote 2>&1)
-[[ $found_page == "$prefix/share/man/man1/shotnote.1.gz" ]] ||
-    fail "man -w shotnote found '$found_page'"
+usage=$("$prefix/bin/shotnote-notify")
+status=$?
+[[ $status == 1 && $usage == "Usage: $prefix/bin/shotnote-notify photo..."* ]] ||
+    fail "the installed shotnote-notify printed status $status and: $usage"
+
+for page in shotnote shotnote-notify; do
+    found_page=$(MANPATH=$prefix/share/man man -w "$page" 2>&1)
+    [[ $found_page == "$prefix/share/man/man1/$page.1.gz" ]] ||
+        fail "man -w $page found '$found_page'"
+done
 
 # bash-completion looks for completions below every folder of XDG_DATA_DIRS.
 loaded=$(XDG_DATA_DIRS=$prefix/share bash -c '

@@ -1,0 +1,136 @@
+#include "command_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+// Both ends of a pipe, closed on exec: the child gets its end only through a dup2 of its own.
+struct Pipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+
+    bool open() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return false;
+        }
+        readEnd = ends[0];
+        writeEnd = ends[1];
+        return true;
+    }
+    void closeWriteEnd() { closeEnd(writeEnd); }
+    ~Pipe() {
+        closeEnd(readEnd);
+        closeEnd(writeEnd);
+    }
+
+private:
+    static void closeEnd(int& descriptor) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            descriptor = -1;
+        }
+    }
+};
+
+// Reads both streams until the program has closed them. Reading them together means that a
+// program which fills one pipe while we wait on the other cannot stall.
+void drain(int outputEnd, std::string& output, int errorEnd, std::string& errors) {
+    pollfd streams[2] = {{outputEnd, POLLIN, 0}, {errorEnd, POLLIN, 0}};
+    std::string* texts[2] = {&output, &errors};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(streams, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        for (int stream = 0; stream < 2; ++stream) {
+            if (streams[stream].fd < 0 || streams[stream].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t count = ::read(streams[stream].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                texts[stream]->append(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                streams[stream].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+std::string lastLineOf(std::string text) {
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    const std::string::size_type newline = text.find_last_of('\n');
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+} // namespace
+
+bool runForOutput(const std::vector<std::string>& argv, std::string& output, std::string& failure) {
+    Pipe outputPipe;
+    Pipe errorPipe;
+    if (!outputPipe.open() || !errorPipe.open()) {
+        failure = std::string("cannot create a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outputPipe.writeEnd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe.writeEnd, STDERR_FILENO);
+    pid_t child = -1;
+    const int spawnError =
+        ::posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        failure = "cannot run " + argv[0] + ": " + std::strerror(spawnError);
+        return false;
+    }
+    outputPipe.closeWriteEnd();
+    errorPipe.closeWriteEnd();
+
+    std::string errors;
+    drain(outputPipe.readEnd, output, errorPipe.readEnd, errors);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) {
+        failure = "cannot wait for " + argv[0] + ": " + std::strerror(errno);
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return true;
+    }
+    const std::string said = lastLineOf(errors);
+    if (!said.empty()) {
+        failure = argv[0] + ": " + said;
+    } else if (WIFEXITED(status)) {
+        failure = argv[0] + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    } else {
+        failure = argv[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return false;
+}

@@ -1,0 +1,75 @@
+#include "desktop_run.h"
+
+#include "clipboard.h"
+#include "compose.h"
+#include "desktop_notification.h"
+#include "notice_text.h"
+#include "run_settings.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+// A file manager starts the desktop entry's program without a terminal, so shotnote's silence
+// on success and its error line both go unseen there. This program runs the same steps as
+// shotnote (with its default settings) and then tells the user what happened. It runs the steps
+// itself rather than the shotnote program: shotnote prints nothing when it succeeds, so only
+// the run that composed the line knows it.
+
+namespace {
+
+constexpr int usageStatus = 1;
+constexpr int failureStatus = -1;
+
+void printUsage(std::ostream& out, const char* programName) {
+    out << "Usage: " << programName << " photo...\n"
+        << "\n"
+        << "Copies the shooting data of the first photo to the clipboard, as shotnote does,\n"
+        << "and shows the line, or why nothing was copied, in a desktop notification.\n";
+}
+
+// shotnote's guarded run: true with the line on the clipboard, or false with the error's
+// message, the clipboard left as it was.
+bool copyShootingData(const std::string& photo, TextField& line, std::string& message) {
+    RunSettings settings;
+    settings.file = photo;
+    try {
+        std::unique_ptr<Exiv2::Image> image = openExif(settings.file);
+        composeText(settings, image->exifData(), line);
+        publishText(line);
+        return true;
+    } catch (const std::exception& error) {
+        // The library's error, or a standard exception raised while it reads a damaged photo.
+        message = error.what();
+    }
+    return false;
+}
+
+} // namespace
+
+int runFromDesktop(int argc, char* argv[]) {
+    const char* programName = argc > 0 ? argv[0] : "shotnote-notify";
+    if (argc < 2) {
+        printUsage(std::cout, programName);
+        return usageStatus;
+    }
+    // A file manager passes all the selected photos at once. The clipboard holds one line, so
+    // the first photo is read and the others are not; the notification says so.
+    const std::string photo = argv[1];
+    const int photoCount = argc - 1;
+
+    TextField line;
+    std::string message;
+    const bool copied = copyShootingData(photo, line, message);
+    if (!copied) {
+        std::cout << "Error '" << message << "'\n" << std::flush;
+    }
+
+    std::string failure;
+    if (!showNotification(copied ? copiedNotice(line.c_str(), photo, photoCount)
+                                 : failedNotice(message, photo, photoCount),
+                          failure)) {
+        std::cerr << programName << ": no notification shown: " << failure << '\n';
+    }
+    return copied ? 0 : failureStatus;
+}

@@ -1,0 +1,5 @@
+#include "desktop_run.h"
+
+int main(int argc, char* argv[]) {
+    return runFromDesktop(argc, argv);
+}

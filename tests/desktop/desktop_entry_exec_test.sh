@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The desktop entry as a file manager uses it, on a tree installed with `cmake --install
+# --prefix`: its Exec value, expanded for the selected photos by the Desktop Entry rules, run
+# with the prefix's bin folder in PATH, under a private session bus with the real dunst daemon
+# and a private X server.
+# Usage: desktop_entry_exec_test.sh build-folder make_desktop_photos
+build=$1
+make_photos=$2
+# shellcheck source=tests/desktop/notification_session.sh
+source "$(dirname "$0")/notification_session.sh"
+# shellcheck source=tests/desktop/desktop_exec.sh
+source "$(dirname "$0")/desktop_exec.sh"
+
+# --- the expansion itself, on entries written for the purpose ----------------------------------
+# Writes an entry with the Exec value as it stands in the file, expands it for the files, and
+# compares the commands, each quoted as by printf %q and followed by "; ".
+#   check_expansion EXEC-VALUE EXPECTED FILE...
+check_expansion() {
+    local exec_value=$1 expected=$2 entry=$session_folder/test.desktop
+    shift 2
+    printf '[Desktop Entry]\nType=Application\nName=Test entry\nExec=%s\n' "$exec_value" >"$entry"
+    desktop_exec_commands "$entry" "$@" || fail "Exec=$exec_value breaks the rules"
+    expect_equal "expansion of Exec=$exec_value for $# files" \
+        "$(printf '%s; ' "${exec_commands[@]}")" "${expected//ENTRY/$entry}"
+}
+
+check_expansion 'prog %f' 'prog a.jpg ; prog b\ c.jpg ; ' a.jpg "b c.jpg"
+check_expansion 'prog %F' 'prog a.jpg b\ c.jpg ; ' a.jpg "b c.jpg"
+check_expansion 'prog %u' 'prog a.jpg ; ' a.jpg
+check_expansion 'prog %f' 'prog ; '
+check_expansion 'prog --name=%c %k' 'prog --name=Test\ entry ENTRY ; ' a.jpg
+# Quoted words keep their blanks; a backslash in them is written four times, a quote \\".
+check_expansion '"/opt/my prog" "a \\\\ b" "\\"q\\"" 100%% %F' \
+    '/opt/my\ prog a\ \\\ b \"q\" 100% a.jpg ; ' a.jpg
+# The escape \s of string values is a blank too; deprecated field codes are dropped.
+check_expansion 'prog\sx %d %f' 'prog x a.jpg ; ' a.jpg
+
+# --- the installed entry ---------------------------------------------------------------------
+prefix=$session_folder/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install --prefix failed"
+installed_entry=$prefix/share/applications/shotnote.desktop
+validation=$(desktop-file-validate "$installed_entry" 2>&1) ||
+    fail "desktop-file-validate: $validation"
+export PATH=$prefix/bin:$PATH
+try_exec=$(desktop_entry_value "$installed_entry" TryExec)
+expect_equal "TryExec found in PATH" "$(command -v "$try_exec")" "$prefix/bin/shotnote-notify"
+
+start_x_server
+start_session_bus
+start_dunst full
+photos=$session_folder/photos
+mkdir "$photos" && "$make_photos" "$photos" || exit 1
+canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
+no_exif_message="$photos/no-exif.jpg: No Exif data found in the file"
+
+# Runs the installed entry on the selected photos, as a file manager does, with the clipboard
+# seeded, and checks the outcome and the one notification.
+#   open_with "PHOTO..." STATUS CLIPBOARD ICON SUMMARY BODY
+open_with() {
+    local selection=$1 expected_status=$2 expected_clipboard=$3 icon=$4 summary=$5 body=$6
+    local names before
+    read -ra names <<<"$selection"
+    desktop_exec_commands "$installed_entry" "${names[@]/#/$photos/}" ||
+        fail "the installed Exec value breaks the rules"
+    expect_equal "$selection: commands run" "${#exec_commands[@]}" 1
+    seed_clipboard seeded
+    before=$(sent_notifications | wc -l)
+    eval "${exec_commands[0]}" >/dev/null 2>"$session_folder/stderr"
+    expect_equal "$selection: exit status" "$?" "$expected_status"
+    expect_equal "$selection: standard error" "$(cat "$session_folder/stderr")" ""
+    expect_equal "$selection: clipboard" "$(clipboard)" "$expected_clipboard"
+    wait_for_notifications $((before + 1))
+    expect_equal "$selection: notification on the bus (app, icon, summary, body)" \
+        "$(sent_notifications | tail -n 1 | jq -c '[.[0], .[2], .[3], .[4]]')" \
+        "$(json_array shotnote "$icon" "$summary" "$body")"
+    expect_equal "$selection: notification displayed (app, summary, text)" \
+        "$(shown_notifications | head -n 1 | jq -c '.[1:]')" \
+        "$(json_array shotnote "$summary" "$body")"
+}
+
+open_with canon.jpg 0 "$canon_line" edit-copy "Shooting data copied" "$canon_line"
+open_with no-exif.jpg 255 seeded dialog-error "Nothing copied" "$no_exif_message"
+open_with "nikon.jpg canon.jpg" 0 "$nikon_line" edit-copy \
+    "Shooting data copied (first of 2 photos)" "$nikon_line"$'\n'"nikon.jpg"
+
+finish

@@ -1,0 +1,197 @@
+# shellcheck shell=bash
+# Sourced by the desktop notification tests: a private desktop of their own, ended on exit.
+#   start_x_server        a private Xvfb; exports DISPLAY
+#   start_session_bus     a private session bus that starts no service on demand, with a monitor
+#                         that records every message on it; exports DBUS_SESSION_BUS_ADDRESS
+#   start_dunst [markup]  the dunst notification daemon on both (markup: full, strip or no)
+#   stop_dunst
+# Readers:
+#   run_notify ARG...     runs shotnote-notify; sets status, output and errors
+#   sent_notifications    each Notify call on the bus so far, one JSON array a line:
+#                         [app name, replaces id, icon, summary, body, id answered]
+#   shown_notifications   closes dunst's notifications and prints its history, newest first,
+#                         one JSON array a line: [id, app name, summary, body as displayed]
+#   expect_markup_read WHAT  fails the test where dunst could not read a body's markup
+#   clipboard, seed_clipboard TEXT
+# Checks: fail MESSAGE, expect_equal WHAT ACTUAL EXPECTED, finish (the exit status).
+# Every program it needs is checked first; a missing one fails the test.
+set -uo pipefail
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+expect_equal() {
+    if [[ $2 != "$3" ]]; then
+        fail "$1:"$'\n'"  got      $2"$'\n'"  expected $3"
+    fi
+}
+finish() {
+    echo "$(basename "$0"): $failures failed"
+    ((failures == 0))
+}
+
+for program in Xvfb xclip dbus-daemon busctl dunst dunstctl dbus-send gdbus jq; do
+    if ! command -v "$program" >/dev/null; then
+        echo "FAIL: $program is missing (scripts/install-deps.sh test installs it)"
+        exit 1
+    fi
+done
+
+session_folder=$(mktemp -d)
+session_pids=()
+dunst_pid=
+end_session() {
+    local pid
+    for pid in $dunst_pid "${session_pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$session_folder"
+}
+trap end_session EXIT
+
+# Each test keeps shotnote-notify's notification id in a runtime folder of its own.
+export XDG_RUNTIME_DIR=$session_folder/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+start_x_server() {
+    local display_number
+    exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+    session_pids+=($!)
+    read -r -t 10 display_number <&"$x_server_output" || {
+        echo "FAIL: Xvfb did not start"
+        exit 1
+    }
+    export DISPLAY=:$display_number
+}
+
+# No folder of service files: a name nobody owns stays unowned, instead of starting whatever
+# notification daemon the machine has installed.
+start_session_bus() {
+    cat >"$session_folder/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$session_folder</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    local address
+    exec {bus_output}< <(exec dbus-daemon --nofork --config-file="$session_folder/bus.conf" \
+        --print-address=1 2>"$session_folder/bus.log")
+    session_pids+=($!)
+    read -r -t 10 address <&"$bus_output" || {
+        echo "FAIL: dbus-daemon did not start"
+        exit 1
+    }
+    export DBUS_SESSION_BUS_ADDRESS=$address
+
+    busctl --address="$address" monitor --json=short >"$session_folder/monitor.json" \
+        2>"$session_folder/monitor.err" &
+    session_pids+=($!)
+    wait_until "the bus monitor to attach" grep -q Monitoring "$session_folder/monitor.err"
+}
+
+start_dunst() {
+    local markup=${1:-full}
+    # "%b": the displayed text is the body alone, as dunst renders it.
+    printf '[global]\n    markup = %s\n    format = "%%b"\n' "$markup" >"$session_folder/dunstrc"
+    dunst -conf "$session_folder/dunstrc" >"$session_folder/dunst.log" 2>&1 &
+    dunst_pid=$!
+    wait_until "dunst to own org.freedesktop.Notifications" service_is_owned
+}
+
+stop_dunst() {
+    kill "$dunst_pid"
+    wait "$dunst_pid" 2>/dev/null
+    dunst_pid=
+}
+
+service_is_owned() {
+    [[ $(busctl --address="$DBUS_SESSION_BUS_ADDRESS" call org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus NameHasOwner s \
+        org.freedesktop.Notifications 2>/dev/null) == "b true" ]]
+}
+
+# Retries a command for up to five seconds.
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 50); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    echo "FAIL: timed out waiting for $what"
+    exit 1
+}
+
+run_notify() {
+    "$shotnote_notify" "$@" >"$session_folder/stdout" 2>"$session_folder/stderr"
+    status=$?
+    output=$(<"$session_folder/stdout")
+    errors=$(<"$session_folder/stderr")
+}
+
+sent_notifications() {
+    jq -sc '[.[] | select(.type == "method_return")] as $answers
+        | .[] | select(.type == "method_call" and .member == "Notify"
+                       and .interface == "org.freedesktop.Notifications") | . as $call
+        | $call.payload.data[0:5]
+          + [$answers[] | select(.reply_cookie == $call.cookie
+                                 and .destination == $call.sender) | .payload.data[0]]' \
+        "$session_folder/monitor.json"
+}
+
+# The number of Notify calls answered so far; the monitor may write the last one a moment after
+# shotnote-notify has had its answer.
+wait_for_notifications() {
+    wait_until "$1 notifications on the bus" notifications_number_at_least "$1"
+}
+notifications_number_at_least() {
+    (($(sent_notifications | jq -s '[.[] | select(length == 6)] | length') >= $1))
+}
+
+# dunst renders the message as Pango markup; the displayed text is that markup's text.
+shown_notifications() {
+    dunstctl close-all
+    dunstctl history | jq -c '.data[0][] | [.id.data, .appname.data, .summary.data,
+        (.message.data | gsub("<[^>]*>"; "") | gsub("&lt;"; "<") | gsub("&gt;"; ">")
+            | gsub("&quot;"; "\"") | gsub("&apos;"; "'"'"'") | gsub("&amp;"; "&"))]'
+}
+
+# Where a message is no valid markup, dunst says so in its log as it draws it, and shows it as it
+# is. dunst draws in the same turn of its main loop that puts a notification on display.
+expect_markup_read() {
+    local warnings
+    wait_until "dunst to display a notification" displayed_at_least 1
+    warnings=$(grep -a "Unable to parse markup" "$session_folder/dunst.log")
+    expect_equal "$1: dunst's complaints about markup" "$warnings" ""
+    : >"$session_folder/dunst.log"
+}
+
+displayed_count() {
+    dunstctl count displayed
+}
+displayed_at_least() {
+    (($(displayed_count) >= $1))
+}
+
+clipboard() {
+    xclip -o -selection clipboard 2>&1
+}
+seed_clipboard() {
+    printf '%s' "$1" | xclip -selection clipboard 2>/dev/null
+}
+
+# The JSON array of the arguments, for comparing with the readers' lines.
+json_array() {
+    jq -cn '$ARGS.positional' --args "$@"
+}
