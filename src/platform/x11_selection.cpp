@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -140,7 +141,8 @@ void ClipboardSelection::answer(const xcb_selection_request_event_t& request) {
 }
 
 xcb_atom_t ClipboardSelection::convert(const xcb_selection_request_event_t& request) {
-    if (request.selection != atoms_.clipboard) {
+    // A request stamped before we took the selection was meant for the owner of that time.
+    if (request.selection != atoms_.clipboard || predatesOwnership(request.time)) {
         return XCB_ATOM_NONE;
     }
     if (request.target == atoms_.multiple) {
@@ -156,6 +158,12 @@ xcb_atom_t ClipboardSelection::convert(const xcb_selection_request_event_t& requ
     const bool converted =
         conversions_.store(request.requestor, request.target, property, ownedSince_);
     return converted ? property : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool ClipboardSelection::predatesOwnership(xcb_timestamp_t time) const {
+    // Server time is a 32-bit count of milliseconds that wraps around every 49.7 days; the
+    // difference tells which of two nearby times came first.
+    return time != XCB_CURRENT_TIME && static_cast<int32_t>(time - ownedSince_) < 0;
 }
 
 bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point deadline) {

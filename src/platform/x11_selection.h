@@ -40,6 +40,7 @@ private:
     Outcome handleEvent(const xcb_generic_event_t& event);
     void answer(const xcb_selection_request_event_t& request);
     xcb_atom_t convert(const xcb_selection_request_event_t& request);
+    bool predatesOwnership(xcb_timestamp_t time) const;
     bool waitForTimestamp(std::chrono::steady_clock::time_point deadline);
     xcb_generic_event_t* nextEvent(std::chrono::steady_clock::time_point deadline);
 

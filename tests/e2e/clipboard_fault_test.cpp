@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -243,6 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
             [](RawRequestor& requestor) { requestor.convertFromVanishingWindow("UTF8_STRING"); }},
         RequestCase{"RequestorWindowNeverExisted",
                     [](RawRequestor& requestor) { requestor.requestForMissingWindow("TARGETS"); }},
+        // ICCCM: the owner refuses a request from a time before it took the selection, which
+        // asks for what the owner of that time held.
+        RequestCase{"RequestStampedBeforeTheSelectionWasTaken",
+                    [](RawRequestor& requestor) {
+                        const ConversionAnswer stamp = requestor.convert("TIMESTAMP", "_TIME");
+                        ASSERT_EQ(stamp.data.size(), 4u);
+                        uint32_t ownedSince = 0;
+                        std::memcpy(&ownedSince, stamp.data.data(), 4);
+                        ASSERT_GT(ownedSince, 1u);
+                        expectRefused(requestor.convert("UTF8_STRING", "_TEXT", ownedSince - 1));
+                        EXPECT_EQ(requestor.convert("UTF8_STRING", "_TEXT", ownedSince).data,
+                                  canonLine);
+                    }},
         // ICCCM: a side effect that cannot be carried out is refused; the holder has no
         // document to delete the line from.
         RequestCase{"DeleteIsRefused",
