@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,8 +74,12 @@ bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds li
     if (superseded_) {
         return true; // the newer text is the one to keep, and its owner's to hand over
     }
-    // The save property is left unset, so the manager asks us for TARGETS and saves them all.
-    xcb_delete_property(connection_, window_, atoms_.ownProperty);
+    // The request names the targets to save, as the freedesktop protocol allows: the manager
+    // needs no TARGETS round trip, and leaves out TIMESTAMP, which would be our time, not its.
+    const std::vector<xcb_atom_t> textTargets = conversions_.textTargets();
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_.ownProperty,
+                        XCB_ATOM_ATOM, 32, static_cast<uint32_t>(textTargets.size()),
+                        textTargets.data());
     xcb_convert_selection(connection_, window_, atoms_.clipboardManager, atoms_.saveTargets,
                           atoms_.ownProperty, ownedSince_);
     xcb_flush(connection_);

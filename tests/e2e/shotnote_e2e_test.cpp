@@ -378,6 +378,16 @@ TEST_F(ShotnoteWithXfceClipboardManager, TakesEachLineAndNoShotnoteProcessStays)
         EXPECT_EQ(clipboard(), (ClipboardRead{0, line}));
     }
     EXPECT_TRUE(daemon_->running());
+
+    // The daemon saved the text targets that shotnote named, and not shotnote's TIMESTAMP,
+    // which would tell a requestor the wrong time of ownership.
+    const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
+    EXPECT_EQ(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
+    for (const std::string target :
+         {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"}) {
+        EXPECT_EQ(readClipboardTarget(display(), target), (ClipboardRead{0, "135.0 mm | F7.1"}))
+            << target;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
