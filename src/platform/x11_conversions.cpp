@@ -15,11 +15,53 @@ struct FreeDeleter {
 };
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
+// ICCCM defines STRING as ISO Latin-1, while the line is UTF-8: its letters up to U+00FF
+// become one byte each, and a line with any other letter has no STRING form. Bytes that are no
+// UTF-8 at all most likely came from a camera that wrote Latin-1 into its Exif text; they pass
+// as they are.
+std::optional<std::string> latin1Form(const std::string& text) {
+    static constexpr uint32_t shortestValue[] = {0, 0, 0x80, 0x800, 0x10000};
+    std::string latin1;
+    bool beyondLatin1 = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || text.size() - at < length) {
+            return text;
+        }
+        uint32_t letter = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) {
+                return text;
+            }
+            letter = letter << 6 | (next & 0x3Fu);
+        }
+        if (letter < shortestValue[length]) {
+            return text; // an overlong form is no UTF-8 either
+        }
+        if (letter > 0xFF) {
+            beyondLatin1 = true;
+        } else {
+            latin1 += static_cast<char>(letter);
+        }
+        at += length;
+    }
+    if (beyondLatin1) {
+        return std::nullopt;
+    }
+    return latin1;
+}
+
 } // namespace
 
 TextConversions::TextConversions(xcb_connection_t* connection, const SelectionAtoms& atoms,
                                  std::string text)
-    : connection_(connection), atoms_(atoms), text_(std::move(text)) {}
+    : connection_(connection), atoms_(atoms), text_(std::move(text)), latin1_(latin1Form(text_)) {}
 
 std::vector<xcb_atom_t> TextConversions::offeredTargets() const {
     std::vector<xcb_atom_t> offered{atoms_.targets, atoms_.multiple, atoms_.timestamp};
@@ -29,8 +71,12 @@ std::vector<xcb_atom_t> TextConversions::offeredTargets() const {
 }
 
 std::vector<xcb_atom_t> TextConversions::textTargets() const {
-    return {atoms_.utf8String, XCB_ATOM_STRING, atoms_.text, atoms_.textPlain,
-            atoms_.textPlainUtf8};
+    std::vector<xcb_atom_t> targets{atoms_.utf8String};
+    if (latin1_) {
+        targets.push_back(XCB_ATOM_STRING);
+    }
+    targets.insert(targets.end(), {atoms_.text, atoms_.textPlain, atoms_.textPlainUtf8});
+    return targets;
 }
 
 bool TextConversions::store(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
@@ -46,8 +92,17 @@ bool TextConversions::store(xcb_window_t requestor, xcb_atom_t target, xcb_atom_
                             XCB_ATOM_INTEGER, 32, 1, &ownedSince);
         return true;
     }
-    if (target == atoms_.utf8String || target == XCB_ATOM_STRING || target == atoms_.text ||
-        target == atoms_.textPlain || target == atoms_.textPlainUtf8) {
+    if (target == XCB_ATOM_STRING) {
+        if (!latin1_) {
+            return false;
+        }
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property,
+                            XCB_ATOM_STRING, 8, static_cast<uint32_t>(latin1_->size()),
+                            latin1_->data());
+        return true;
+    }
+    if (target == atoms_.utf8String || target == atoms_.text || target == atoms_.textPlain ||
+        target == atoms_.textPlainUtf8) {
         // TEXT asks the owner to pick an encoding; the text is handed over as UTF-8.
         const xcb_atom_t type = target == atoms_.text ? atoms_.utf8String : target;
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,

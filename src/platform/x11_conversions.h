@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,4 +36,6 @@ private:
     xcb_connection_t* connection_;
     SelectionAtoms atoms_;
     std::string text_;
+    // The text for the STRING target; none when the text has letters beyond Latin-1.
+    std::optional<std::string> latin1_;
 };

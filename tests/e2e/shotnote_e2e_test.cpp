@@ -165,6 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NonAsciiTextAsUtf8", {"-pre", "\xC2\xBB ", "-pat", "L"}, "\xC2\xBB 135.0 mm"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
+// STRING is ISO Latin-1 by definition, while the line is UTF-8: a client that asks for STRING
+// gets the line in Latin-1, or a refusal when it has letters beyond Latin-1; UTF8_STRING always
+// carries the line as it is.
+TEST_F(ShotnoteOnXvfb, StringTargetCarriesTheLineInLatin1) {
+    EXPECT_TRUE(publishedQuietly(runShotnote({"-pre", "\xC2\xBB ", "-pat", "M", canonPhoto_})));
+    EXPECT_EQ(readClipboardTarget(display(), "UTF8_STRING"),
+              (ClipboardRead{0, "\xC2\xBB Canon EOS 40D"}));
+    EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, "\xBB Canon EOS 40D"}));
+
+    const std::string japanese = "\xE5\x86\x99\xE7\x9C\x9F "; // 写真
+    EXPECT_TRUE(publishedQuietly(runShotnote({"-pre", japanese, "-pat", "M", canonPhoto_})));
+    EXPECT_EQ(readClipboardTarget(display(), "UTF8_STRING"),
+              (ClipboardRead{0, japanese + "Canon EOS 40D"}));
+    EXPECT_NE(readClipboardTarget(display(), "STRING").status, 0);
+    const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
+    EXPECT_EQ(targets.text.find("\nSTRING\n"), std::string::npos) << targets;
+
+    // A model name that some camera wrote in Latin-1 is no UTF-8 at all; it passes as it is.
+    const std::string photo = folder_.path("latin1-model.jpg");
+    Exiv2::ExifData exif = fixtures::canonExif();
+    exif["Exif.Image.Model"] = std::string("Cam\xE9ra");
+    fixtures::makeFixtureJpeg(photo, exif);
+    EXPECT_TRUE(publishedQuietly(runShotnote({"-pat", "M", photo})));
+    EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, "Cam\xE9ra"}));
+}
+
 TEST_F(ShotnoteOnXvfb, LongestLineOf255CharactersArrivesWhole) {
     const RunResult run = runShotnote({"-pre", std::string(300, 'a'), "-pat", "", canonPhoto_});
 
