@@ -13,6 +13,8 @@ if [[ "${1:-build}" == test ]]; then
     packages+=(clang libclang-rt-14-dev)
     # The Wayland tests under a headless sway, and the Windows clipboard layer under Wine.
     packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
+    # A desktop's clipboard manager: Xfce's settings daemon, on a private D-Bus session bus.
+    packages+=(xfce4-settings dbus-daemon)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
     # The notifications of the desktop entry: gdbus sends them, a private session bus carries

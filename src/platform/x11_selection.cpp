@@ -2,10 +2,10 @@
 
 #include <poll.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -16,13 +16,6 @@ struct FreeDeleter {
 };
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection) {
     XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, selection), nullptr));
@@ -32,18 +25,8 @@ xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection) 
 } // namespace
 
 ClipboardSelection::ClipboardSelection(xcb_connection_t* connection, std::string text)
-    : connection_(connection), text_(std::move(text)) {
-    atoms_.clipboard = internAtom(connection_, "CLIPBOARD");
-    atoms_.clipboardManager = internAtom(connection_, "CLIPBOARD_MANAGER");
-    atoms_.saveTargets = internAtom(connection_, "SAVE_TARGETS");
-    atoms_.saveProperty = internAtom(connection_, "_SHOTNOTE_SAVE_TARGETS");
-    atoms_.targets = internAtom(connection_, "TARGETS");
-    atoms_.timestamp = internAtom(connection_, "TIMESTAMP");
-    atoms_.utf8String = internAtom(connection_, "UTF8_STRING");
-    atoms_.text = internAtom(connection_, "TEXT");
-    atoms_.textPlain = internAtom(connection_, "text/plain");
-    atoms_.textPlainUtf8 = internAtom(connection_, "text/plain;charset=utf-8");
-
+    : connection_(connection), atoms_(internSelectionAtoms(connection)),
+      conversions_(connection, atoms_, std::move(text)) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
     window_ = xcb_generate_id(connection_);
@@ -64,7 +47,7 @@ bool ClipboardSelection::acquire() {
     // ICCCM: ownership is taken with the time of an event, never CurrentTime, so that requests
     // and later owners can be ordered against it. A zero-length append to one of our own
     // properties makes the server send that time.
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_.saveProperty,
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_.ownProperty,
                         XCB_ATOM_ATOM, 32, 0, nullptr);
     xcb_flush(connection_);
     if (!waitForTimestamp(std::chrono::steady_clock::now() + timestampLimit)) {
@@ -91,10 +74,14 @@ bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds li
     if (superseded_) {
         return true; // the newer text is the one to keep, and its owner's to hand over
     }
-    // The save property is left unset, so the manager asks us for TARGETS and saves them all.
-    xcb_delete_property(connection_, window_, atoms_.saveProperty);
+    // The request names the targets to save, as the freedesktop protocol allows: the manager
+    // needs no TARGETS round trip, and leaves out TIMESTAMP, which would be our time, not its.
+    const std::vector<xcb_atom_t> textTargets = conversions_.textTargets();
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atoms_.ownProperty,
+                        XCB_ATOM_ATOM, 32, static_cast<uint32_t>(textTargets.size()),
+                        textTargets.data());
     xcb_convert_selection(connection_, window_, atoms_.clipboardManager, atoms_.saveTargets,
-                          atoms_.saveProperty, ownedSince_);
+                          atoms_.ownProperty, ownedSince_);
     xcb_flush(connection_);
 
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -133,7 +120,8 @@ ClipboardSelection::Outcome ClipboardSelection::handleEvent(const xcb_generic_ev
     }
     case XCB_SELECTION_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-        if (notify.selection != atoms_.clipboardManager || notify.target != atoms_.saveTargets) {
+        if (notify.requestor != window_ || notify.selection != atoms_.clipboardManager ||
+            notify.target != atoms_.saveTargets) {
             return Outcome::Pending;
         }
         return notify.property == XCB_ATOM_NONE ? Outcome::SaveRefused : Outcome::Saved;
@@ -145,48 +133,42 @@ ClipboardSelection::Outcome ClipboardSelection::handleEvent(const xcb_generic_ev
 }
 
 void ClipboardSelection::answer(const xcb_selection_request_event_t& request) {
-    // Clients older than ICCCM 2.0 send no property and expect the target's name to be used.
-    const xcb_atom_t property =
-        request.property == XCB_ATOM_NONE ? request.target : request.property;
-    const bool converted = request.selection == atoms_.clipboard &&
-                           storeConversion(request.requestor, request.target, property);
-
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
     notify.time = request.time;
     notify.requestor = request.requestor;
     notify.selection = request.selection;
     notify.target = request.target;
-    notify.property = converted ? property : xcb_atom_t{XCB_ATOM_NONE};
+    notify.property = convert(request);
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
 }
 
-bool ClipboardSelection::storeConversion(xcb_window_t requestor, xcb_atom_t target,
-                                         xcb_atom_t property) {
-    if (target == atoms_.targets) {
-        const xcb_atom_t offered[] = {atoms_.targets,      atoms_.timestamp, atoms_.utf8String,
-                                      XCB_ATOM_STRING,     atoms_.text,      atoms_.textPlain,
-                                      atoms_.textPlainUtf8};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
-                            32, std::size(offered), offered);
-        return true;
+xcb_atom_t ClipboardSelection::convert(const xcb_selection_request_event_t& request) {
+    // A request stamped before we took the selection was meant for the owner of that time.
+    if (request.selection != atoms_.clipboard || predatesOwnership(request.time)) {
+        return XCB_ATOM_NONE;
     }
-    if (target == atoms_.timestamp) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property,
-                            XCB_ATOM_INTEGER, 32, 1, &ownedSince_);
-        return true;
+    if (request.target == atoms_.multiple) {
+        // The pairs travel in the named property, so without one the request is invalid.
+        const bool converted =
+            request.property != XCB_ATOM_NONE &&
+            conversions_.storeMultiple(request.requestor, request.property, ownedSince_);
+        return converted ? request.property : xcb_atom_t{XCB_ATOM_NONE};
     }
-    if (target == atoms_.utf8String || target == XCB_ATOM_STRING || target == atoms_.text ||
-        target == atoms_.textPlain || target == atoms_.textPlainUtf8) {
-        // TEXT asks the owner to pick an encoding; the text is handed over as UTF-8.
-        const xcb_atom_t type = target == atoms_.text ? atoms_.utf8String : target;
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-                            static_cast<uint32_t>(text_.size()), text_.data());
-        return true;
-    }
-    return false;
+    // Clients older than ICCCM 2.0 send no property and expect the target's name to be used.
+    const xcb_atom_t property =
+        request.property == XCB_ATOM_NONE ? request.target : request.property;
+    const bool converted =
+        conversions_.store(request.requestor, request.target, property, ownedSince_);
+    return converted ? property : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool ClipboardSelection::predatesOwnership(xcb_timestamp_t time) const {
+    // Server time is a 32-bit count of milliseconds that wraps around every 49.7 days; the
+    // difference tells which of two nearby times came first.
+    return time != XCB_CURRENT_TIME && static_cast<int32_t>(time - ownedSince_) < 0;
 }
 
 bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point deadline) {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "x11_atoms.h"
+#include "x11_conversions.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <string>
 
 // Owns the CLIPBOARD selection of an X server on behalf of a text, the ICCCM way: the owner is
-// an unmapped window of ours, ownership is taken with a real server timestamp, and conversion
-// requests for the text targets are answered with the bytes as they are.
+// an unmapped window of ours, ownership is taken with a real server timestamp, and requests
+// from the time of our ownership are answered with the conversions of the text.
 class ClipboardSelection {
 public:
     // Uses the connection, which must outlive the selection, and creates the owner window.
@@ -36,17 +39,15 @@ private:
 
     Outcome handleEvent(const xcb_generic_event_t& event);
     void answer(const xcb_selection_request_event_t& request);
-    bool storeConversion(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    xcb_atom_t convert(const xcb_selection_request_event_t& request);
+    bool predatesOwnership(xcb_timestamp_t time) const;
     bool waitForTimestamp(std::chrono::steady_clock::time_point deadline);
     xcb_generic_event_t* nextEvent(std::chrono::steady_clock::time_point deadline);
 
     xcb_connection_t* connection_;
-    std::string text_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
     bool superseded_ = false;
-    struct Atoms {
-        xcb_atom_t clipboard, clipboardManager, saveTargets, saveProperty, targets, timestamp,
-            utf8String, text, textPlain, textPlainUtf8;
-    } atoms_{};
+    SelectionAtoms atoms_;
+    TextConversions conversions_;
 };

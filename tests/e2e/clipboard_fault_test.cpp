@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -162,6 +163,54 @@ void expectRefused(const ConversionAnswer& answer) {
     EXPECT_EQ(answer.property, xcb_atom_t{XCB_ATOM_NONE}) << "the request was not refused";
 }
 
+// A MULTIPLE request whose list of (target, property) pairs is stored in `_PAIRS` as given.
+ConversionAnswer askMultiple(RawRequestor& requestor, const std::string& type, uint8_t format,
+                             const std::string& list) {
+    requestor.setProperty("_PAIRS", type, format, list);
+    return requestor.convert("MULTIPLE", "_PAIRS");
+}
+
+// A malformed list is refused as a whole: not one of its pairs is converted.
+std::function<void(RawRequestor&)> refusesMultiple(const std::string& type, uint8_t format,
+                                                   std::vector<std::string> pairs) {
+    return [=](RawRequestor& requestor) {
+        expectRefused(askMultiple(requestor, type, format, requestor.atomList(pairs)));
+        EXPECT_EQ(requestor.property("_TEXT").type, xcb_atom_t{XCB_ATOM_NONE});
+    };
+}
+
+std::vector<std::string> repeatedPairs(std::size_t count) {
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < count; ++i) {
+        pairs.insert(pairs.end(), {"UTF8_STRING", "_TEXT"});
+    }
+    return pairs;
+}
+
+// What a clipboard manager asks: several targets in one request, among them one that is not
+// offered. Each pair is converted on its own, and the failed one is marked in the list.
+void convertsEachPairOfMultiple(RawRequestor& requestor, const std::string& listType) {
+    const ConversionAnswer answer =
+        askMultiple(requestor, listType, 32,
+                    requestor.atomList({"UTF8_STRING", "_TEXT", "image/png", "_IMAGE", "STRING",
+                                        "_STRING", "TIMESTAMP", "_TIME"}));
+
+    ASSERT_TRUE(answer.notified);
+    EXPECT_EQ(answer.property, requestor.atom("_PAIRS"));
+    EXPECT_EQ(answer.type, requestor.atom(listType));
+    EXPECT_EQ(answer.format, 32);
+    EXPECT_EQ(answer.data, requestor.atomList({"UTF8_STRING", "_TEXT", "image/png", "", "STRING",
+                                               "_STRING", "TIMESTAMP", "_TIME"}));
+    const PropertyValue text = requestor.property("_TEXT");
+    EXPECT_EQ(text.type, requestor.atom("UTF8_STRING"));
+    EXPECT_EQ(text.data, canonLine);
+    EXPECT_EQ(requestor.property("_STRING").data, canonLine);
+    EXPECT_EQ(requestor.property("_IMAGE").type, xcb_atom_t{XCB_ATOM_NONE});
+    const PropertyValue time = requestor.property("_TIME");
+    EXPECT_EQ(time.type, xcb_atom_t{XCB_ATOM_INTEGER});
+    EXPECT_EQ(time.data.size(), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Requests, HolderFacingBadRequests,
     ::testing::Values(
@@ -194,7 +243,89 @@ INSTANTIATE_TEST_SUITE_P(
             "RequestorWindowDestroyed",
             [](RawRequestor& requestor) { requestor.convertFromVanishingWindow("UTF8_STRING"); }},
         RequestCase{"RequestorWindowNeverExisted",
-                    [](RawRequestor& requestor) { requestor.requestForMissingWindow("TARGETS"); }}),
+                    [](RawRequestor& requestor) { requestor.requestForMissingWindow("TARGETS"); }},
+        // ICCCM: the owner refuses a request from a time before it took the selection, which
+        // asks for what the owner of that time held.
+        RequestCase{"RequestStampedBeforeTheSelectionWasTaken",
+                    [](RawRequestor& requestor) {
+                        const ConversionAnswer stamp = requestor.convert("TIMESTAMP", "_TIME");
+                        ASSERT_EQ(stamp.data.size(), 4u);
+                        uint32_t ownedSince = 0;
+                        std::memcpy(&ownedSince, stamp.data.data(), 4);
+                        ASSERT_GT(ownedSince, 1u);
+                        expectRefused(requestor.convert("UTF8_STRING", "_TEXT", ownedSince - 1));
+                        EXPECT_EQ(requestor.convert("UTF8_STRING", "_TEXT", ownedSince).data,
+                                  canonLine);
+                    }},
+        // ICCCM: a side effect that cannot be carried out is refused; the holder has no
+        // document to delete the line from.
+        RequestCase{"DeleteIsRefused",
+                    [](RawRequestor& requestor) {
+                        expectRefused(requestor.convert("DELETE", "_DESTINATION"));
+                    }},
+        RequestCase{
+            "MultipleConvertsEachPairAndMarksTheOneNotOffered",
+            [](RawRequestor& requestor) { convertsEachPairOfMultiple(requestor, "ATOM_PAIR"); }},
+        // The X Toolkit Intrinsics type the list with the name of its own property.
+        RequestCase{
+            "MultipleInTheFormOfTheXToolkit",
+            [](RawRequestor& requestor) { convertsEachPairOfMultiple(requestor, "_PAIRS"); }},
+        // A pair whose property is None (not valid there), the list's own property (which the
+        // written-back list would overwrite) or a MULTIPLE within MULTIPLE is not converted.
+        RequestCase{"MultipleMarksPairsWithoutAPlaceOfTheirOwn",
+                    [](RawRequestor& requestor) {
+                        const ConversionAnswer answer = askMultiple(
+                            requestor, "ATOM_PAIR", 32,
+                            requestor.atomList({"UTF8_STRING", "", "UTF8_STRING", "_PAIRS",
+                                                "MULTIPLE", "_NESTED", "TARGETS", "_TARGETS"}));
+                        ASSERT_TRUE(answer.notified);
+                        EXPECT_EQ(answer.data,
+                                  requestor.atomList({"UTF8_STRING", "", "UTF8_STRING", "",
+                                                      "MULTIPLE", "", "TARGETS", "_TARGETS"}));
+                        EXPECT_EQ(requestor.property("_NESTED").type, xcb_atom_t{XCB_ATOM_NONE});
+                        EXPECT_EQ(requestor.property("_TARGETS").type, xcb_atom_t{XCB_ATOM_ATOM});
+                    }},
+        RequestCase{"MultipleWithAnOddNumberOfAtoms",
+                    refusesMultiple("ATOM_PAIR", 32, {"UTF8_STRING", "_TEXT", "STRING"})},
+        RequestCase{"MultipleWithoutPairs", refusesMultiple("ATOM_PAIR", 32, {})},
+        RequestCase{"MultipleListOfAnotherType",
+                    refusesMultiple("STRING", 32, {"UTF8_STRING", "_TEXT"})},
+        RequestCase{"MultipleListOf16BitItems",
+                    [](RawRequestor& requestor) {
+                        expectRefused(askMultiple(requestor, "ATOM_PAIR", 16,
+                                                  requestor.atomList({"UTF8_STRING", "_TEXT"})));
+                        EXPECT_EQ(requestor.property("_TEXT").type, xcb_atom_t{XCB_ATOM_NONE});
+                    }},
+        RequestCase{"MultipleListOfBytes",
+                    [](RawRequestor& requestor) {
+                        expectRefused(askMultiple(requestor, "ATOM_PAIR", 8,
+                                                  requestor.atomList({"UTF8_STRING", "_TEXT"})));
+                        EXPECT_EQ(requestor.property("_TEXT").type, xcb_atom_t{XCB_ATOM_NONE});
+                    }},
+        // Ten thousand pairs, some 80 KB: far more than anyone asks of a line of text.
+        RequestCase{"MultipleWithAHugeList",
+                    refusesMultiple("ATOM_PAIR", 32, repeatedPairs(10000))},
+        RequestCase{"MultipleWhoseListIsMissing",
+                    [](RawRequestor& requestor) {
+                        expectRefused(requestor.convert("MULTIPLE", "_NEVER_SET"));
+                    }},
+        // ICCCM: MULTIPLE is valid only with a property, since the pairs travel in it. An owner
+        // that took the target's name for the missing property, as it does for obsolete
+        // clients, would find a list there.
+        RequestCase{"MultipleWithoutProperty",
+                    [](RawRequestor& requestor) {
+                        requestor.setProperty("MULTIPLE", "ATOM_PAIR", 32,
+                                              requestor.atomList({"UTF8_STRING", "_TEXT"}));
+                        expectRefused(requestor.convert("MULTIPLE", std::nullopt));
+                        EXPECT_EQ(requestor.property("_TEXT").type, xcb_atom_t{XCB_ATOM_NONE});
+                    }},
+        RequestCase{"MultipleFromAWindowDestroyedBehindTheRequest",
+                    [](RawRequestor& requestor) {
+                        requestor.convertFromVanishingWindow("MULTIPLE", {"UTF8_STRING", "_TEXT"});
+                    }},
+        RequestCase{
+            "MultipleForAWindowThatNeverExisted",
+            [](RawRequestor& requestor) { requestor.requestForMissingWindow("MULTIPLE"); }}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "process.h"
 #include "x_clipboard.h"
+#include "xfce_settings_daemon.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,10 @@ TEST_F(ShotnoteOnXvfb, OffersTheLineAsTextTargetsAndRefusesOthersWithoutLeaving)
         EXPECT_NE(targets.text.find(target + "\n"), std::string::npos) << target << targets;
         EXPECT_EQ(readClipboardTarget(display(), target), (ClipboardRead{0, canonLine})) << target;
     }
-    EXPECT_NE(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
+    // ICCCM's targets that every owner supports.
+    for (const std::string target : {"TARGETS", "MULTIPLE", "TIMESTAMP"}) {
+        EXPECT_NE(targets.text.find(target + "\n"), std::string::npos) << target << targets;
+    }
     // xclip prints the INTEGER of the time the selection was taken in decimal.
     const ClipboardRead timestamp = readClipboardTarget(display(), "TIMESTAMP");
     EXPECT_EQ(timestamp.status, 0) << timestamp;
@@ -160,6 +164,32 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RepeatedLetter", {"-pat", "MM", "-sep", "+"}, "Canon EOS 40D + Canon EOS 40D"},
         LineCase{"NonAsciiTextAsUtf8", {"-pre", "\xC2\xBB ", "-pat", "L"}, "\xC2\xBB 135.0 mm"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+// STRING is ISO Latin-1 by definition, while the line is UTF-8: a client that asks for STRING
+// gets the line in Latin-1, or a refusal when it has letters beyond Latin-1; UTF8_STRING always
+// carries the line as it is.
+TEST_F(ShotnoteOnXvfb, StringTargetCarriesTheLineInLatin1) {
+    EXPECT_TRUE(publishedQuietly(runShotnote({"-pre", "\xC2\xBB ", "-pat", "M", canonPhoto_})));
+    EXPECT_EQ(readClipboardTarget(display(), "UTF8_STRING"),
+              (ClipboardRead{0, "\xC2\xBB Canon EOS 40D"}));
+    EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, "\xBB Canon EOS 40D"}));
+
+    const std::string japanese = "\xE5\x86\x99\xE7\x9C\x9F "; // 写真
+    EXPECT_TRUE(publishedQuietly(runShotnote({"-pre", japanese, "-pat", "M", canonPhoto_})));
+    EXPECT_EQ(readClipboardTarget(display(), "UTF8_STRING"),
+              (ClipboardRead{0, japanese + "Canon EOS 40D"}));
+    EXPECT_NE(readClipboardTarget(display(), "STRING").status, 0);
+    const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
+    EXPECT_EQ(targets.text.find("\nSTRING\n"), std::string::npos) << targets;
+
+    // A model name that some camera wrote in Latin-1 is no UTF-8 at all; it passes as it is.
+    const std::string photo = folder_.path("latin1-model.jpg");
+    Exiv2::ExifData exif = fixtures::canonExif();
+    exif["Exif.Image.Model"] = std::string("Cam\xE9ra");
+    fixtures::makeFixtureJpeg(photo, exif);
+    EXPECT_TRUE(publishedQuietly(runShotnote({"-pat", "M", photo})));
+    EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, "Cam\xE9ra"}));
+}
 
 TEST_F(ShotnoteOnXvfb, LongestLineOf255CharactersArrivesWhole) {
     const RunResult run = runShotnote({"-pre", std::string(300, 'a'), "-pat", "", canonPhoto_});
@@ -291,8 +321,20 @@ protected:
     }
 };
 
-TEST_F(ShotnoteWithClipboardManager, HandsEachLineToTheManagerAndLeavesNoHolder) {
-    const std::unique_ptr<ChildProcess> manager = startManager();
+struct ManagerCase {
+    const char* name;
+    std::vector<std::string> flags;
+};
+
+void PrintTo(const ManagerCase& managerCase, std::ostream* stream) {
+    *stream << managerCase.name;
+}
+
+class ShotnoteHandingOver : public ShotnoteWithClipboardManager,
+                            public ::testing::WithParamInterface<ManagerCase> {};
+
+TEST_P(ShotnoteHandingOver, EachLineToTheManagerAndLeavesNoHolder) {
+    const std::unique_ptr<ChildProcess> manager = startManager(GetParam().flags);
 
     // The second run takes the CLIPBOARD from the manager itself and hands it back.
     for (const std::string pattern : {"MIELF", "LF"}) {
@@ -304,8 +346,17 @@ TEST_F(ShotnoteWithClipboardManager, HandsEachLineToTheManagerAndLeavesNoHolder)
         EXPECT_TRUE(holders().empty()) << "a holder was started although the manager saved";
         EXPECT_TRUE(waitUntil([&] { return clipboardShows(line); }, settleLimit))
             << "after the hand-over the clipboard reads " << clipboard();
+        // The manager copied every text target, not only the one xclip asks for by default.
+        EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, line}));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fetching, ShotnoteHandingOver,
+                         ::testing::Values(ManagerCase{"ThroughMultiple", {}},
+                                           ManagerCase{"OneTargetAtATime", {"--one-by-one"}}),
+                         [](const ::testing::TestParamInfo<ManagerCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(ShotnoteWithClipboardManager, FallsBackToHolderWhenTheManagerNeverConfirms) {
     const std::unique_ptr<ChildProcess> manager = startManager({"--silent"});
@@ -317,6 +368,52 @@ TEST_F(ShotnoteWithClipboardManager, FallsBackToHolderWhenTheManagerNeverConfirm
     EXPECT_TRUE(publishedQuietly(run));
     EXPECT_EQ(holders().size(), 1u);
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+}
+
+// The clipboard manager of an Xfce desktop, Xfce's own settings daemon. Like the GNOME, MATE
+// and Cinnamon daemons it grew from, it fetches what it saves through one MULTIPLE request.
+class ShotnoteWithXfceClipboardManager : public ShotnoteOnXvfb {
+protected:
+    void SetUp() override {
+        ShotnoteOnXvfb::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        try {
+            daemon_ = std::make_unique<XfceSettingsDaemon>(display());
+        } catch (const std::exception& error) {
+            FAIL() << "cannot start the Xfce clipboard manager: " << error.what();
+        }
+    }
+
+    std::unique_ptr<XfceSettingsDaemon> daemon_;
+};
+
+TEST_F(ShotnoteWithXfceClipboardManager, TakesEachLineAndNoShotnoteProcessStays) {
+    // The second run takes the CLIPBOARD from the daemon itself and hands it back.
+    for (const std::string pattern : {"MIELF", "LF"}) {
+        const RunResult run = runShotnote({"-pat", pattern, canonPhoto_});
+        const std::string line = pattern == "LF" ? "135.0 mm | F7.1" : canonLine;
+
+        EXPECT_TRUE(publishedQuietly(run));
+        EXPECT_TRUE(holders().empty())
+            << "a holder was started: the daemon did not accept the hand-over of " << pattern;
+        EXPECT_TRUE(waitUntil([&] { return selectionOwner(display()) == daemon_->managerWindow(); },
+                              settleLimit))
+            << "the daemon does not own the CLIPBOARD after the run with " << pattern;
+        EXPECT_EQ(clipboard(), (ClipboardRead{0, line}));
+    }
+    EXPECT_TRUE(daemon_->running());
+
+    // The daemon saved the text targets that shotnote named, and not shotnote's TIMESTAMP,
+    // which would tell a requestor the wrong time of ownership.
+    const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
+    EXPECT_EQ(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
+    for (const std::string target :
+         {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"}) {
+        EXPECT_EQ(readClipboardTarget(display(), target), (ClipboardRead{0, "135.0 mm | F7.1"}))
+            << target;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,11 +47,44 @@ xcb_atom_t RawRequestor::atom(const std::string& name) {
     return reply->atom;
 }
 
+std::string RawRequestor::atomList(const std::vector<std::string>& names) {
+    std::vector<xcb_atom_t> atoms;
+    for (const std::string& name : names) {
+        atoms.push_back(name.empty() ? xcb_atom_t{XCB_ATOM_NONE} : atom(name));
+    }
+    return std::string(reinterpret_cast<const char*>(atoms.data()),
+                       atoms.size() * sizeof(xcb_atom_t));
+}
+
+void RawRequestor::setProperty(const std::string& name, const std::string& type, uint8_t format,
+                               const std::string& data) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom(name), atom(type), format,
+                        static_cast<uint32_t>(data.size() / (format / 8)), data.data());
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+PropertyValue RawRequestor::property(const std::string& name) {
+    PropertyValue value;
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, window_, atom(name),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 16),
+                               nullptr));
+    if (reply) {
+        value.type = reply->type;
+        value.format = reply->format;
+        value.data.assign(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    }
+    return value;
+}
+
 ConversionAnswer RawRequestor::convert(const std::string& target,
-                                       const std::optional<std::string>& property) {
+                                       const std::optional<std::string>& property,
+                                       xcb_timestamp_t time) {
     const xcb_atom_t propertyAtom = property ? atom(*property) : xcb_atom_t{XCB_ATOM_NONE};
     xcb_convert_selection(connection_, window_, atom("CLIPBOARD"), atom(target), propertyAtom,
-                          XCB_CURRENT_TIME);
+                          time);
     xcb_flush(connection_);
     return awaitAnswer();
 }
@@ -63,15 +96,22 @@ ConversionAnswer RawRequestor::askClipboardOwner(const std::string& selection,
     return awaitAnswer();
 }
 
-void RawRequestor::convertFromVanishingWindow(const std::string& target) {
+void RawRequestor::convertFromVanishingWindow(const std::string& target,
+                                              const std::vector<std::string>& pairs) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     const xcb_window_t vanishing = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, vanishing, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (!pairs.empty()) {
+        const std::string list = atomList(pairs);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, vanishing, atom("_VANISHED"),
+                            atom("ATOM_PAIR"), 32,
+                            static_cast<uint32_t>(list.size() / sizeof(xcb_atom_t)), list.data());
+    }
     xcb_convert_selection(connection_, vanishing, atom("CLIPBOARD"), atom(target),
                           atom("_VANISHED"), XCB_CURRENT_TIME);
     xcb_destroy_window(connection_, vanishing);
-    // The round trip makes sure the server has handled all three requests.
+    // The round trip makes sure the server has handled all these requests.
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
@@ -134,6 +174,7 @@ ConversionAnswer RawRequestor::awaitAnswer() {
                                    nullptr));
         if (value) {
             answer.type = value->type;
+            answer.format = value->format;
             answer.data.assign(
                 static_cast<const char*>(xcb_get_property_value(value.get())),
                 static_cast<std::size_t>(xcb_get_property_value_length(value.get())));

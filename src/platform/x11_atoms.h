@@ -1,0 +1,15 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+// The atoms in which the owner of the CLIPBOARD speaks, interned once per connection.
+struct SelectionAtoms {
+    xcb_atom_t clipboard, clipboardManager, saveTargets, targets, multiple, atomPair, timestamp,
+        utf8String, text, textPlain, textPlainUtf8;
+    // A property of the owner's own window: it carries the list of targets of a SAVE_TARGETS
+    // request, and its zero-length appends bring server timestamps.
+    xcb_atom_t ownProperty;
+};
+
+// An atom that the server did not intern (the connection broke) is None.
+SelectionAtoms internSelectionAtoms(xcb_connection_t* connection);
