@@ -4,11 +4,21 @@
 # whether it is set when configuring or by `cmake --install --prefix`.
 include(GNUInstallDirs)
 
-install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
+# On Windows, the release zip: the program with the README and the licence beside it, in one
+# folder. Where the source tree has no LICENSE file, Debian's copy of the same text, the GNU
+# GPL version 2, is taken.
 if(WIN32)
+  install(TARGETS shotnote RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+    install(FILES LICENSE DESTINATION .)
+  else()
+    install(FILES /usr/share/common-licenses/GPL-2 DESTINATION . RENAME LICENSE)
+  endif()
   return()
 endif()
+
+install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # bash-completion names its folder as an absolute path below its own datadir (/usr/share);
 # asking with datadir set to ours, which is relative, gives the same folder below our prefix.
