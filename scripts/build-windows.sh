@@ -16,7 +16,6 @@ build="$PWD/build-windows"
 deps="$build/deps"
 prefix="$deps/prefix"
 toolchain="$PWD/cmake/mingw-w64-x86_64.cmake"
-mingw_root=/usr/x86_64-w64-mingw32
 
 # quietly LOG COMMAND...: runs the command with its output in LOG, which is shown only when the
 # command fails.

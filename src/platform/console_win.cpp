@@ -1,7 +1,7 @@
 // The program's output on Windows. A console shows the bytes written to it in its own code
 // page, an OEM one such as 850, in which the UTF-8 of "Jośé" reads "Jo┼ø├®"; given as UTF-16
-// through WriteConsoleW, it shows every letter. Pipes and files get the UTF-8
-// bytes, with the C runtime's line ends.
+// through WriteConsoleW, it shows every letter. Pipes and files get the UTF-8 bytes, with the
+// C runtime's line ends.
 #include "console_platform.h"
 
 #include <windows.h>
