@@ -89,7 +89,8 @@ derive_source_entries() {
                     first = field[1] == "" ? 2 : 1
                     suite = field[first + 1]
                     if (suite == codename || index(suite, codename "-") == 1) {
-                        print "deb-src " options " " line
+                        sub(/^[ \t]+/, "", line)
+                        print "deb-src " (options == "" ? "" : options " ") line
                     }
                 }' "$file"
         fi
