@@ -5,11 +5,15 @@
 # or by `cmake --install --prefix`.
 include(GNUInstallDirs)
 
-install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
+# On Windows, the release zip: the program with the README and the licence beside it, in one
+# folder.
 if(WIN32)
+  install(TARGETS shotnote RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
   return()
 endif()
+
+install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # bash-completion names its folder as an absolute path below its own datadir (/usr/share);
 # asking with datadir set to ours, which is relative, gives the same folder below our prefix.

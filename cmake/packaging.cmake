@@ -4,7 +4,12 @@
 set(SHOTNOTE_PACKAGE_MAINTAINER "shotnote maintainers <maintainers@shotnote.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
-set(CPACK_GENERATOR DEB)
+# On Windows a zip, shotnote-<version>-win64.zip, built with `cpack -G ZIP`.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME shotnote)
 set(CPACK_PACKAGE_CONTACT "${SHOTNOTE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy the shooting data of a photo to the clipboard")
@@ -17,7 +22,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "It reads JPEG, TIFF, PNG, WebP, HEIF, AVIF and the common raw formats, and\n"
     "is offered under Open With for photos in file managers, where it shows the\n"
     "line it copied, or why it copied nothing, in a desktop notification.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

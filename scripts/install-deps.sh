@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test|e2e-test|bench]
+# Usage: install-deps.sh [build|test|e2e-test|bench|windows]
 #   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
 #   and the end-to-end tests on X11 and Wayland need (the Debian 13 leg of the tests); bench:
-#   also the benchmark's tools
+#   also the benchmark's tools; windows: what scripts/build-windows.sh needs to build the
+#   Windows program and its libraries
 set -euo pipefail
 
+# The cross build for Windows: MinGW-w64 in its POSIX threads flavour (Exiv2's locks are POSIX
+# read-write locks in 0.27 and std::mutex in 0.28), zlib built for Windows, and dpkg-source,
+# which unpacks the Debian source packages of Exiv2 and expat.
+windows_packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils)
+
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
-if [[ "${1:-build}" == test ]]; then
+if [[ "${1:-build}" == windows ]]; then
+    packages=("${windows_packages[@]}")
+elif [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev xvfb xclip)
     # The sanitizer build and the fuzzers.
     packages+=(clang libclang-rt-14-dev)
-    # The Wayland tests under a headless sway, and the Windows clipboard layer under Wine.
-    packages+=(sway wl-clipboard g++-mingw-w64-x86-64-posix wine64)
+    # The Wayland tests under a headless sway, and the Windows program under Wine.
+    packages+=(sway wl-clipboard wine64 "${windows_packages[@]}")
     # A desktop's clipboard manager: Xfce's settings daemon, on a private D-Bus session bus.
     packages+=(xfce4-settings dbus-daemon)
     # The checks of the manual page, bash completion, desktop entry and Debian package.

@@ -1,73 +1,420 @@
 #!/usr/bin/env bash
-# Tests the Windows clipboard layer without Windows: cross-compiles publishText with the layer
-# into a small program (tests/windows), runs it under Wine, and reads the clipboard back with
-# GetClipboardData(CF_TEXT) in a second program. Needs g++-mingw-w64-x86-64-posix and wine64
+# Tests the Windows program under Wine: build-windows/shotnote.exe end to end, the release zip
+# unpacked into a clean folder, and the clipboard layer on its own (tests/windows). Run
+# scripts/build-windows.sh first; scripts/test.sh does.
+#
+# The clipboard is seeded and read back by programs of tests/windows, each in a process of its
+# own; the photos are written through Exiv2 by a Linux program of the tests
+# (tests/support/make_test_photos.cpp). Needs wine64, MinGW-w64 and script(1)
 # (bash scripts/install-deps.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="$PWD/build-windows"
+helpers="$build/tests"
+shotnote="$build/shotnote.exe"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-for tool in x86_64-w64-mingw32-g++-posix "$wine" "$wineserver"; do
+objdump=x86_64-w64-mingw32-objdump
+for tool in x86_64-w64-mingw32-g++-posix "$objdump" "$wine" "$wineserver" script; do
     if ! command -v "$tool" >/dev/null; then
         echo "test-windows: $tool is missing (bash scripts/install-deps.sh test)" >&2
         exit 1
     fi
 done
+zips=("$build"/shotnote-*-win64.zip)
+if [[ ! -f "$shotnote" || ! -f "${zips[0]}" ]]; then
+    echo "test-windows: build-windows/shotnote.exe or its zip is missing" \
+        "(bash scripts/build-windows.sh)" >&2
+    exit 1
+fi
+zip="${zips[0]}"
+version="${zip##*/shotnote-}"
+version="${version%-win64.zip}"
 
-cmake -S tests/windows -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+cmake -S tests/windows -B "$helpers" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 >/dev/null
+cmake --build "$helpers" -j2 >/dev/null
+cmake -S . -B build >/dev/null
+cmake --build build -j2 --target make_test_photos >/dev/null
 
 # A prefix of our own, no Wine debug noise, and no display: Wine's clipboard lives in its
-# server and needs none, and with a display it would also take the desktop's clipboard.
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win64
+# server and needs none, and with a display it would also take the desktop's clipboard. Wine's
+# consoles on a terminal write in the locale's character set.
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win64 LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
-# The clipboard lives in the wineserver, which would otherwise exit between the two
-# programs; kept alive on purpose, it is ended on every way out of this script.
+work="$(mktemp -d)"
+# The clipboard lives in the wineserver, which would otherwise exit between two programs; kept
+# alive on purpose, it is ended on every way out of this script.
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; rm -rf "$work"' EXIT
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     "$wine" wineboot --init </dev/null >/dev/null 2>&1
 fi
+# Wine's relay trace, when asked for, lists only the calls of the clipboard's sequence.
+"$wine" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /f /d \
+    'user32.OpenClipboard;user32.EmptyClipboard;user32.SetClipboardData;user32.CloseClipboard;kernel32.GlobalAlloc;kernel32.GlobalLock;kernel32.GlobalUnlock;kernel32.GlobalFree' \
+    </dev/null >/dev/null 2>&1
+
+photos="$work/photos"
+mkdir -p "$photos"
+build/tests/support/make_test_photos "$photos"
+cp tests/data/*.mp4 "$photos/"
 
 failures=0
-# check NAME TEXT EXPECTED: publishes TEXT, then reads the clipboard in another process.
-check() {
-    local name="$1" text="$2" expected="$3"
-    local published="$build/$name.publish" pasted="$build/$name.pasted" block="$build/$name.block"
-    if ! "$wine" "$build/publish_text.exe" "$text" </dev/null >"$published" 2>&1; then
-        echo "FAIL $name: publish_text: $(cat "$published")"
-        failures=$((failures + 1))
-        return
+checks=0
+pass() {
+    checks=$((checks + 1))
+    echo "ok   $1"
+}
+# fail NAME WHAT...
+fail() {
+    checks=$((checks + 1))
+    failures=$((failures + 1))
+    echo "FAIL $1: ${*:2}"
+}
+
+# The path as a Windows program is given it: Wine's drive Z: is the root folder.
+win_path() {
+    local path="${1//\//\\}"
+    printf 'Z:%s' "$path"
+}
+
+# run NAME ARGUMENTS...: runs shotnote.exe; sets `status`, and its outputs are in
+# $work/NAME.out and $work/NAME.err.
+run() {
+    local name="$1"
+    shift
+    status=0
+    timeout 60 "$wine" "$shotnote" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" ||
+        status=$?
+}
+
+seed() {
+    timeout 60 "$wine" "$helpers/seed_clipboard.exe" "$1" </dev/null >/dev/null
+}
+
+# read_back NAME: what the clipboard holds, as read_clipboard.exe reports it, in $work/NAME.clip.
+read_back() {
+    timeout 60 "$wine" "$helpers/read_clipboard.exe" </dev/null >"$work/$1.clip"
+}
+
+# item NAME KEY: one line of the report of read_back, without its key.
+item() {
+    sed -n "s/^$2: //p" "$work/$1.clip"
+}
+
+# expect_line NAME LINE ARGUMENTS...: the run succeeds in silence, and the clipboard holds LINE
+# as CF_TEXT, the first format, in a block of 257 bytes, and as CF_UNICODETEXT beside it.
+expect_line() {
+    local name="$1" line="$2"
+    shift 2
+    seed "seed ✓ $name"
+    run "$name" "$@"
+    read_back "$name"
+    local formats
+    formats="$(item "$name" formats)"
+    if ((status != 0)); then
+        fail "$name" "status $status, output \"$(cat "$work/$name.out" "$work/$name.err")\""
+    elif [[ -s "$work/$name.out" || -s "$work/$name.err" ]]; then
+        fail "$name" "printed \"$(cat "$work/$name.out" "$work/$name.err")\""
+    elif [[ "$formats" != "CF_TEXT CF_UNICODETEXT"* ]]; then
+        fail "$name" "formats on the clipboard: $formats"
+    elif [[ "$(item "$name" "CF_TEXT block")" != "257 bytes" ]]; then
+        fail "$name" "CF_TEXT in a block of $(item "$name" "CF_TEXT block"), not 257 bytes"
+    elif [[ "$(item "$name" CF_TEXT)" != "$line" ]]; then
+        fail "$name" "CF_TEXT holds \"$(item "$name" CF_TEXT)\", not \"$line\""
+    elif [[ "$(item "$name" CF_UNICODETEXT)" != "$line" ]]; then
+        fail "$name" "CF_UNICODETEXT holds \"$(item "$name" CF_UNICODETEXT)\", not \"$line\""
+    else
+        pass "$name"
     fi
-    if ! "$wine" "$build/read_clipboard.exe" </dev/null >"$pasted" 2>"$block"; then
-        echo "FAIL $name: read_clipboard: $(cat "$block")"
-        failures=$((failures + 1))
-        return
+}
+
+# expect_failure NAME MESSAGE ARGUMENTS...: the run prints the one line "Error 'MESSAGE'"
+# (with the C runtime's CR LF), ends with status 255, and leaves the seeded clipboard alone.
+expect_failure() {
+    local name="$1" message="$2"
+    shift 2
+    local seed_text="seed ✓ $name"
+    seed "$seed_text"
+    run "$name" "$@"
+    read_back "$name"
+    if ((status != 255)); then
+        fail "$name" "status $status, output \"$(cat "$work/$name.out")\""
+    elif ! printf "Error '%s'\r\n" "$message" | cmp -s - "$work/$name.out"; then
+        fail "$name" "printed \"$(cat "$work/$name.out")\", not Error '$message'"
+    elif [[ "$(item "$name" formats)" != "CF_UNICODETEXT"* ||
+        "$(item "$name" CF_UNICODETEXT)" != "$seed_text" ]]; then
+        fail "$name" "the clipboard changed: $(tr '\n' ' ' <"$work/$name.clip")"
+    else
+        pass "$name"
     fi
-    # Wine reports the size the block was allocated with.
-    if ! printf '%s' "$expected" | cmp -s - "$pasted" || ! grep -qx 'block of 257 bytes' "$block"; then
-        echo "FAIL $name: expected \"$expected\" in a block of 257 bytes," \
-            "read \"$(cat "$pasted")\" ($(cat "$block"))"
-        failures=$((failures + 1))
-        return
-    fi
-    echo "ok   $name"
 }
 
 line='Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1'
-check default-line "$line" "$line"
+canon="$(win_path "$photos/canon.jpg")"
+
+# --- Usage: without arguments, the usage text and status 1; the clipboard is not touched.
+seed "seed ✓ usage"
+run usage
+read_back usage
+usage_lines=(
+    "This application will extract the EXIF information of a"
+    "JPEG image and copy it to the system clipboard."
+    ""
+    "Usage: $(win_path "$shotnote") [optional parameters] file"
+    ""
+    "Parameters:"
+    "-pre      Pre-tags"
+    "          Default: empty"
+    "-post     Post-tags"
+    "          Default: empty"
+    "-sep      Separator text"
+    "          Default: |"
+    "-pat      Pattern of exif data"
+    "          Can be any combination of the following:"
+    "          M : Camera model"
+    "          I : ISO"
+    "          E : Exposure time"
+    "          L : Focal length"
+    "          F : Focal number"
+    "          Default: MIELF"
+)
+if ((status != 1)); then
+    fail usage "status $status"
+elif ! printf '%s\r\n' "${usage_lines[@]}" | cmp -s - "$work/usage.out"; then
+    fail usage "printed \"$(cat "$work/usage.out")\""
+elif [[ "$(item usage CF_UNICODETEXT)" != "seed ✓ usage" ]]; then
+    fail usage "the clipboard changed: $(tr '\n' ' ' <"$work/usage.clip")"
+else
+    pass usage
+fi
+
+# --- The line on the clipboard, with any letters in the path and in the framing texts.
+expect_line default-line "$line" "$canon"
+# PNG and XMP sidecars: the library reads them through zlib and expat.
+expect_line png-photo "$line" "$(win_path "$photos/canon.png")"
+expect_line xmp-sidecar "$line" "$(win_path "$photos/canon.xmp")"
+
+accented="$work/Jośé日本"
+mkdir -p "$accented"
+cp "$photos/canon.jpg" "$accented/ph€to.jpg"
+expect_line non-ascii-path "$line" "$(win_path "$accented/ph€to.jpg")"
+
+# Five folders of 60 CJK letters: over 900 bytes of UTF-8 and 300 UTF-16 characters, beyond
+# MAX_PATH (260).
+folder="$(printf '写真%.0s' {1..30})"
+deep="$work/$folder/$folder/$folder/$folder/$folder"
+mkdir -p "$deep"
+cp "$photos/canon.jpg" "$deep/ph€to.jpg"
+expect_line path-beyond-255-bytes "Canon EOS 40D" -pat M "$(win_path "$deep/ph€to.jpg")"
+
+expect_line non-ascii-framing "© ISO 100 → 1/160 s → F7.1 ✓" \
+    -pre "© " -post " ✓" -sep "→" -pat IEF "$canon"
+
+# 204 letters before the 51 of the line: 255 characters, all of them on the clipboard.
+expect_line line-of-255-characters "$(printf 'x%.0s' {1..204})$line" \
+    -pre "$(printf 'x%.0s' {1..204})" "$canon"
+# One byte short of a whole euro sign at the end: it is left out, not cut in two.
+expect_line letter-beyond-the-limit "$(printf 'x%.0s' {1..203})$line" \
+    -pre "$(printf 'x%.0s' {1..203})" -post "€" "$canon"
+
+# --- Failures: one error line, status 255, the clipboard as it was.
+missing="$(win_path "$work/missing.jpg")"
+expect_failure missing-file \
+    "$missing: Failed to open the data source: No such file or directory (errno = 2)" "$missing"
+missing_accented="$(win_path "$accented/missing€.jpg")"
+expect_failure missing-file-at-non-ascii-path \
+    "$missing_accented: Failed to open the data source: No such file or directory (errno = 2)" \
+    "$missing_accented"
+no_exif="$(win_path "$photos/without-exif.jpg")"
+expect_failure no-exif "$no_exif: No Exif data found in the file" "$no_exif"
+expect_failure bad-letter "Invalin character in pattern." -pat MIx "$canon"
+expect_failure missing-entry "Value not set" "$(win_path "$photos/without-iso.jpg")"
+expect_failure damaged-photo "Failed to read image data" "$(win_path "$photos/cut-inside-exif.jpg")"
+for movie in movie.mp4 movie.avi quicktime-endless-loop.mp4 quicktime-heap-corruption.mp4; do
+    expect_failure "video-$movie" "$(win_path "$photos/$movie"): The file is a video, not a photo" \
+        "$(win_path "$photos/$movie")"
+done
+
+# --- The order of the clipboard calls, from Wine's relay trace of the program's own thread:
+# CF_TEXT first, in its block of 257 bytes, then the Unicode text in a block of its own.
+WINEDEBUG=+relay timeout 60 "$wine" "$shotnote" "$canon" </dev/null >/dev/null 2>"$work/relay.txt"
+calls="$(awk '
+    /:Call (user32|KERNEL32)\.[A-Za-z]+\(/ {
+        thread = substr($0, 1, index($0, ":") - 1)
+        if (!owner && $0 ~ /OpenClipboard/) owner = thread
+        if (thread != owner) next
+        call = $0
+        sub(/^[^:]*:Call (user32|KERNEL32)\./, "", call)
+        sub(/\).*$/, ")", call)
+        # Handles differ from run to run; flags, sizes and formats do not.
+        if (call ~ /^(GlobalLock|GlobalUnlock|GlobalFree)\(/) sub(/\(.*\)/, "", call)
+        if (call ~ /^SetClipboardData\(/) sub(/,.*\)/, ")", call)
+        printf "%s ", call
+    }' "$work/relay.txt")"
+# The line's 51 characters and the terminating zero in UTF-16: 104 (0x68) bytes.
+expected_calls="OpenClipboard(00000000) EmptyClipboard() GlobalAlloc(00002002,00000101) GlobalLock "
+expected_calls+="GlobalUnlock SetClipboardData(00000001) GlobalAlloc(00002002,00000068) GlobalLock "
+expected_calls+="GlobalUnlock SetClipboardData(0000000d) CloseClipboard() "
+if [[ "$calls" == "$expected_calls" ]]; then
+    pass clipboard-call-order
+else
+    fail clipboard-call-order "traced \"$calls\""
+fi
+
+# --- In a console that serves the program alone, as one started from Explorer does: Wine's
+# console on a pseudo-terminal (script) wide enough not to wrap. The error line shows its path
+# readably, and the window waits for a key before it closes; a run that succeeds does not wait.
+# console_start NAME ARGUMENT: starts the run in the background; keys go to fd $keys.
+console_start() {
+    local fifo="$work/$1.keys"
+    mkfifo "$fifo"
+    WINE="$wine" SHOTNOTE="$shotnote" ARGUMENT="$2" timeout 60 script -qec \
+        'stty cols 1000; exec "$WINE" "$SHOTNOTE" "$ARGUMENT"' /dev/null \
+        <"$fifo" >"$work/$1.console" 2>&1 &
+    console=$!
+    exec {keys}>"$fifo"
+}
+# console_text NAME: what the terminal shows, without its control sequences and line ends.
+console_text() {
+    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/$1.console" | tr -d '\r\n'
+}
+# waits up to $2 seconds for the console run to end; true when it has.
+console_ends_within() {
+    local tenths
+    for ((tenths = 0; tenths < $1 * 10; tenths++)); do
+        kill -0 "$console" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# console_status: the status of the console run that has ended.
+console_status() {
+    status=0
+    wait "$console" || status=$?
+}
+
+prompt="Press any key to close this window."
+console_start console-failure "$missing_accented"
+expected_text="Error '$missing_accented: Failed to open the data source: No such file or directory (errno = 2)'$prompt"
+for ((tenths = 0; tenths < 300; tenths++)); do
+    [[ "$(console_text console-failure)" == *"$prompt"* ]] && break
+    sleep 0.1
+done
+if console_ends_within 2; then
+    console_status
+    fail console-failure "ended with status $status without waiting for a key, showing" \
+        "\"$(console_text console-failure)\""
+else
+    printf ' ' >&"$keys"
+    if ! console_ends_within 10; then
+        fail console-failure "still waiting after a key"
+    else
+        console_status
+        if ((status != 255)); then
+            fail console-failure "status $status"
+        elif [[ "$(console_text console-failure)" != "$expected_text" ]]; then
+            fail console-failure "showed \"$(console_text console-failure)\""
+        else
+            pass console-failure
+        fi
+    fi
+fi
+exec {keys}>&-
+kill "$console" 2>/dev/null || true
+
+# No key is pressed: the run must end by itself.
+console_start console-success "$canon"
+if ! console_ends_within 30; then
+    fail console-success "still running"
+else
+    console_status
+    if ((status != 0)); then
+        fail console-success "status $status"
+    elif [[ -n "$(console_text console-success)" ]]; then
+        fail console-success "showed \"$(console_text console-success)\""
+    else
+        pass console-success
+    fi
+fi
+exec {keys}>&-
+kill "$console" 2>/dev/null || true
+
+# --- One executable that needs nothing but the system's DLLs.
+imports="$("$objdump" -p "$shotnote" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+foreign=""
+for dll in $imports; do
+    case "${dll,,}" in
+    kernel32.dll | user32.dll | advapi32.dll | shell32.dll | psapi.dll | ws2_32.dll) ;;
+    msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+    *) foreign+=" $dll" ;;
+    esac
+done
+if [[ -z "$imports" || -n "$foreign" ]]; then
+    fail system-dlls-only "imports $imports"
+else
+    pass system-dlls-only
+fi
+
+# --- The release zip, unpacked into a clean folder: the program runs from there.
+unpacked="$work/unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
+top="./shotnote-$version-win64"
+if [[ "$contents" != "$top/LICENSE $top/README.md $top/shotnote.exe " ]]; then
+    fail zip-contents "holds $contents"
+elif ! grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE"; then
+    fail zip-contents "LICENSE is not the GPL text"
+else
+    pass zip-contents
+fi
+released="$unpacked/$top/shotnote.exe"
+timeout 60 "$wine" "$helpers/version_info.exe" "$(win_path "$released")" </dev/null \
+    >"$work/version.txt" 2>&1 || true
+expected_version="ProductName: shotnote
+FileDescription: Copies the shooting data of a photo to the clipboard
+ProductVersion: $version
+FileVersion: $version"
+if [[ "$(cat "$work/version.txt")" == "$expected_version" ]]; then
+    pass zip-version-resource
+else
+    fail zip-version-resource "reads \"$(cat "$work/version.txt")\""
+fi
+shotnote="$released"
+expect_line zip-program-runs "$line" "$canon"
+
+# --- The clipboard layer alone: publishText with clipboard_win.cpp, without Exiv2.
+# layer_check NAME TEXT EXPECTED: publishes TEXT, then reads the clipboard in another process.
+layer_check() {
+    local name="$1" text="$2" expected="$3"
+    if ! timeout 60 "$wine" "$helpers/publish_text.exe" "$text" </dev/null >"$work/$name.out" 2>&1; then
+        fail "$name" "publish_text: $(cat "$work/$name.out")"
+        return
+    fi
+    read_back "$name"
+    if [[ "$(item "$name" formats)" != "CF_TEXT CF_UNICODETEXT"* ||
+        "$(item "$name" "CF_TEXT block")" != "257 bytes" ||
+        "$(item "$name" CF_TEXT)" != "$expected" ||
+        "$(item "$name" CF_UNICODETEXT)" != "$expected" ]]; then
+        fail "$name" "expected \"$expected\" in a block of 257 bytes, read $(tr '\n' ' ' <"$work/$name.clip")"
+    else
+        pass "$name"
+    fi
+}
+layer_check layer-default-line "$line" "$line"
 # Longer than a text field holds: the first 255 characters arrive, ended by the zero byte.
-check longest-line "$(printf 'a%.0s' {1..300})" "$(printf 'a%.0s' {1..255})"
+layer_check layer-longest-line "$(printf 'a%.0s' {1..300})" "$(printf 'a%.0s' {1..255})"
 # After the text above: the clipboard is emptied and holds an empty text.
-check empty-line '' ''
+layer_check layer-empty-line '' ''
 
 if ((failures > 0)); then
-    echo "test-windows: $failures of 3 checks failed" >&2
+    echo "test-windows: $failures of $checks checks failed" >&2
     exit 1
 fi
-echo "test-windows: all 3 checks passed"
+echo "test-windows: all $checks checks passed"

@@ -8,6 +8,7 @@ cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j2
 bash scripts/test-sanitized.sh
+bash scripts/build-windows.sh
 bash scripts/test-windows.sh
 bash scripts/test-package.sh
 bash scripts/test-debian13.sh

@@ -45,6 +45,13 @@ void publishText(const TextField& outputText) {
         platform::closeClipboard();
         raiseWithFailureReason("Cannot place the text on the clipboard");
     }
+    // The Unicode text goes with the first or not at all: a clipboard holding only the first
+    // would paste letters outside ASCII as other letters in programs that read Unicode.
+    if (!platform::setClipboardUnicodeText(outputText.c_str())) {
+        platform::emptyClipboard();
+        platform::closeClipboard();
+        raiseWithFailureReason("Cannot place the text on the clipboard");
+    }
     if (!platform::closeClipboard()) {
         raiseWithFailureReason("Cannot place the text on the clipboard");
     }

@@ -2,11 +2,11 @@
 
 #include "clipboard.h"
 #include "compose.h"
+#include "console_platform.h"
 #include "exiv2_release.h"
 
 #include <cstring>
 #include <exception>
-#include <iostream>
 
 namespace {
 
@@ -25,8 +25,8 @@ constexpr OptionField options[] = {
     {"-pat", &RunSettings::pat},
 };
 
-void reportFailure(const char* message) {
-    std::cout << "Error '" << message << "'\n" << std::flush;
+void reportFailure(std::ostream& out, const char* message) {
+    out << "Error '" << message << "'\n" << std::flush;
 }
 
 } // namespace
@@ -70,10 +70,13 @@ void printUsage(std::ostream& out, const char* programName) {
 int runShotnote(int argc, char* argv[]) {
     RunSettings settings;
     TextField outputText;
+    std::ostream& out = platform::standardOutput();
 
     if (argc < 2) {
         // A program started with an empty argument vector has no name of its own.
-        printUsage(std::cout, argc > 0 ? argv[0] : "shotnote");
+        printUsage(out, argc > 0 ? argv[0] : "shotnote");
+        out.flush();
+        platform::pauseBeforeOwnConsoleCloses();
         return usageStatus;
     }
     scanArguments(argc, argv, settings);
@@ -84,10 +87,11 @@ int runShotnote(int argc, char* argv[]) {
         publishText(outputText);
         return 0;
     } catch (const LibraryError& error) {
-        reportFailure(error.what());
+        reportFailure(out, error.what());
     } catch (const std::exception& error) {
         // A damaged photo can make the library fail with a standard exception.
-        reportFailure(error.what());
+        reportFailure(out, error.what());
     }
+    platform::pauseBeforeOwnConsoleCloses();
     return failureStatus;
 }

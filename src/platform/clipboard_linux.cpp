@@ -72,6 +72,11 @@ bool setClipboardText(ClipboardBlock block) {
     return true;
 }
 
+// The clipboard's text is UTF-8 on both routes, which serves programs that read Unicode.
+bool setClipboardUnicodeText(const char*) {
+    return true;
+}
+
 bool closeClipboard() {
     bool published = true;
     if (clipboard.route != Route::none && clipboard.pendingText.text() != nullptr) {

@@ -44,6 +44,11 @@ bool setClipboardText(ClipboardBlock block) {
     return true;
 }
 
+// pbcopy takes UTF-8 text, which serves programs that read Unicode.
+bool setClipboardUnicodeText(const char*) {
+    return true;
+}
+
 bool closeClipboard() {
     bool published = true;
     if (clipboard.open && clipboard.pendingText.text() != nullptr) {

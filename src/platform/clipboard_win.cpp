@@ -62,6 +62,37 @@ bool setClipboardText(ClipboardBlock block) {
     return true;
 }
 
+bool setClipboardUnicodeText(const char* text) {
+    // The program runs with UTF-8 as its code page (see its manifest), so CF_TEXT holds UTF-8,
+    // which Windows would convert to Unicode as text of the user's legacy code page: "©"
+    // would paste as "Â©". Placed beside it, this block is what Unicode programs take. Bytes
+    // that are not UTF-8 become U+FFFD.
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (units == 0) {
+        rememberFailure("MultiByteToWideChar");
+        return false;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, units * sizeof(wchar_t));
+    if (block == nullptr) {
+        rememberFailure("GlobalAlloc");
+        return false;
+    }
+    auto* destination = static_cast<wchar_t*>(GlobalLock(block));
+    if (destination == nullptr) {
+        rememberFailure("GlobalLock");
+        GlobalFree(block);
+        return false;
+    }
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, destination, units);
+    GlobalUnlock(block);
+    if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) {
+        rememberFailure("SetClipboardData");
+        GlobalFree(block);
+        return false;
+    }
+    return true;
+}
+
 void freeClipboardBlock(ClipboardBlock block) {
     if (block != nullptr) {
         GlobalFree(static_cast<HGLOBAL>(block));

@@ -67,6 +67,10 @@ void makeFixturePng(const std::string& path, const Exiv2::ExifData& exif) {
     createWithExif(Exiv2::ImageType::png, path, exif);
 }
 
+void makeFixtureXmpSidecar(const std::string& path, const Exiv2::ExifData& exif) {
+    createWithExif(Exiv2::ImageType::xmp, path, exif);
+}
+
 void makeFixtureJp2(const std::string& path, const Exiv2::ExifData& exif) {
     createWithExif(Exiv2::ImageType::jp2, path, exif);
 }

@@ -34,6 +34,8 @@ void makeFixtureTiff(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 PNG, JPEG 2000 and lossless WebP picture, with `exif` written into each by the library.
 void makeFixturePng(const std::string& path, const Exiv2::ExifData& exif);
 void makeFixtureJp2(const std::string& path, const Exiv2::ExifData& exif);
+// An XMP sidecar: the library writes `exif` as the XMP properties it converts the entries to.
+void makeFixtureXmpSidecar(const std::string& path, const Exiv2::ExifData& exif);
 void makeFixtureWebp(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 BMP: the library recognises it but reads no Exif from BMP files.
 void makeFixtureBmp(const std::string& path);
