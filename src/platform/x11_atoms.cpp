@@ -2,33 +2,38 @@
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
+#include <iterator>
 
 SelectionAtoms internSelectionAtoms(xcb_connection_t* connection) {
     SelectionAtoms atoms{};
-    atoms.clipboard = internAtom(connection, "CLIPBOARD");
-    atoms.clipboardManager = internAtom(connection, "CLIPBOARD_MANAGER");
-    atoms.saveTargets = internAtom(connection, "SAVE_TARGETS");
-    atoms.targets = internAtom(connection, "TARGETS");
-    atoms.multiple = internAtom(connection, "MULTIPLE");
-    atoms.atomPair = internAtom(connection, "ATOM_PAIR");
-    atoms.timestamp = internAtom(connection, "TIMESTAMP");
-    atoms.utf8String = internAtom(connection, "UTF8_STRING");
-    atoms.text = internAtom(connection, "TEXT");
-    atoms.textPlain = internAtom(connection, "text/plain");
-    atoms.textPlainUtf8 = internAtom(connection, "text/plain;charset=utf-8");
-    atoms.ownProperty = internAtom(connection, "_SHOTNOTE_SAVE_TARGETS");
+    const struct {
+        xcb_atom_t* atom;
+        const char* name;
+    } names[] = {
+        {&atoms.clipboard, "CLIPBOARD"},
+        {&atoms.clipboardManager, "CLIPBOARD_MANAGER"},
+        {&atoms.saveTargets, "SAVE_TARGETS"},
+        {&atoms.targets, "TARGETS"},
+        {&atoms.multiple, "MULTIPLE"},
+        {&atoms.atomPair, "ATOM_PAIR"},
+        {&atoms.timestamp, "TIMESTAMP"},
+        {&atoms.utf8String, "UTF8_STRING"},
+        {&atoms.text, "TEXT"},
+        {&atoms.textPlain, "text/plain"},
+        {&atoms.textPlainUtf8, "text/plain;charset=utf-8"},
+        {&atoms.ownProperty, "_SHOTNOTE_SAVE_TARGETS"},
+    };
+    // Every request goes out before the first reply is awaited, so that all of them cost one
+    // round trip to the server together, with whatever else was queued before them.
+    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        cookies[i] = xcb_intern_atom(
+            connection, 0, static_cast<uint16_t>(std::strlen(names[i].name)), names[i].name);
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        *names[i].atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+    }
     return atoms;
 }

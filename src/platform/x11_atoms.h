@@ -7,9 +7,10 @@ struct SelectionAtoms {
     xcb_atom_t clipboard, clipboardManager, saveTargets, targets, multiple, atomPair, timestamp,
         utf8String, text, textPlain, textPlainUtf8;
     // A property of the owner's own window: it carries the list of targets of a SAVE_TARGETS
-    // request, and its zero-length appends bring server timestamps.
+    // request.
     xcb_atom_t ownProperty;
 };
 
-// An atom that the server did not intern (the connection broke) is None.
+// Interns all of them in one round trip. An atom that the server did not intern (the
+// connection broke) is None.
 SelectionAtoms internSelectionAtoms(xcb_connection_t* connection);

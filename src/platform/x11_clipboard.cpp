@@ -30,19 +30,33 @@ bool X11Clipboard::connect(std::string& failure) {
 }
 
 bool X11Clipboard::publish(const std::string& text, std::string& failure) {
-    {
-        ClipboardSelection selection(connection_, text);
-        if (selection.clipboardManagerRunning()) {
-            if (!selection.acquire()) {
-                failure = "the X server did not grant the selection";
-                return false;
-            }
-            if (selection.handOverToClipboardManager(clipboardManagerLimit)) {
-                return true;
-            }
-        }
+    ClipboardSelection selection(connection_, text);
+    if (!selection.acquire()) {
+        failure = "the X server did not grant the selection";
+        return false;
     }
-    return startSelectionHolder(text, failure);
+    // A newer text replaced ours at once: there is nothing left to keep.
+    if (selection.superseded()) {
+        return true;
+    }
+    if (selection.clipboardManagerRunning() &&
+        selection.handOverToClipboardManager(clipboardManagerLimit)) {
+        return true;
+    }
+    // A manager that has not confirmed may still have taken the text, as may a newer owner.
+    if (!selection.owned()) {
+        return true;
+    }
+    if (xcb_connection_has_error(connection_)) {
+        failure = "the connection to the X server broke";
+        return false;
+    }
+    if (!startSelectionHolder(selection, connection_, failure)) {
+        return false;
+    }
+    letGoOfPassedOnConnection(connection_);
+    connection_ = nullptr;
+    return true;
 }
 
 void X11Clipboard::disconnect() {

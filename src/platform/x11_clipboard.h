@@ -5,8 +5,9 @@
 #include <string>
 
 // The CLIPBOARD of the X server named by DISPLAY. Since the text must stay pasteable after the
-// program exits, publishing hands it to the clipboard manager when one runs, and otherwise to
-// a detached holder process that keeps the selection.
+// program exits, publishing takes the selection and then hands the text to the clipboard
+// manager when one runs, and otherwise passes the selection, with the connection it was taken
+// on, to a detached holder process.
 class X11Clipboard {
 public:
     X11Clipboard() = default;
@@ -16,7 +17,8 @@ public:
 
     // Connects to the server; on failure, returns false with the reason in `failure`.
     bool connect(std::string& failure);
-    // Publishes over the open connection; on failure, returns false with the reason.
+    // Publishes over the open connection, which a holder may take over; on failure, returns
+    // false with the reason.
     bool publish(const std::string& text, std::string& failure);
     void disconnect();
 

@@ -1,11 +1,7 @@
 #include "x11_holder.h"
 
-#include "x11_selection.h"
-
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,93 +9,65 @@
 
 namespace {
 
-// The holder's own X connection needs a round trip or two; far less than this.
-constexpr int readyLimitMs = 5000;
-constexpr char readySignal = '1';
-
 // Detaches from the caller's session, terminal, pipes and folder, so that `out=$(shotnote ..)`
-// and scripts never wait on the holder. Only `readyPipe` stays open, moved to descriptor 3.
-void detachFromCaller(int readyPipe) {
+// and scripts never wait on the holder, and an interrupt of the caller's terminal does not
+// reach it. Only the X connection's socket stays open. If the caller started us with a
+// standard descriptor closed, the socket may be one of them: it is left where it is.
+void detachFromCaller(int socket) {
     ::setsid();
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGHUP, SIG_IGN);
     if (::chdir("/") != 0) {
         _exit(1);
     }
-    // Park the pipe above the standard descriptors first: if the caller started us with one
-    // of them closed, the pipe may sit at 0, 1 or 2.
-    const int parkedPipe = ::fcntl(readyPipe, F_DUPFD, 10);
     const int devNull = ::open("/dev/null", O_RDWR);
-    if (parkedPipe < 0 || devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(devNull, 1) < 0 ||
-        ::dup2(devNull, 2) < 0 || ::dup2(parkedPipe, 3) < 0) {
+    if (devNull < 0) {
         _exit(1);
     }
-    ::close_range(4, ~0U, 0);
-}
-
-[[noreturn]] void runHolder(const std::string& text) {
-    const int readyPipe = 3;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        _exit(1);
+    for (int standard = 0; standard <= 2; ++standard) {
+        if (standard != socket && ::dup2(devNull, standard) < 0) {
+            _exit(1);
+        }
     }
-    ClipboardSelection selection(connection, text);
-    if (!selection.acquire() || ::write(readyPipe, &readySignal, 1) != 1) {
-        _exit(1);
+    if (socket > 3) {
+        ::close_range(3, static_cast<unsigned>(socket) - 1, 0);
     }
-    ::close(readyPipe);
-    // A newer owner has already replaced the text: there is nothing left to serve.
-    if (!selection.superseded()) {
-        selection.serveUntilLost();
-    }
-    // No clean-up: the X server drops our window with the connection, and nothing else is held.
-    _exit(0);
-}
-
-bool waitForReady(int readyPipe) {
-    pollfd ready{readyPipe, POLLIN, 0};
-    int polled;
-    do {
-        polled = ::poll(&ready, 1, readyLimitMs);
-    } while (polled < 0 && errno == EINTR);
-    char signal = 0;
-    return polled == 1 && ::read(readyPipe, &signal, 1) == 1 && signal == readySignal;
+    ::close_range(socket >= 3 ? static_cast<unsigned>(socket) + 1 : 3, ~0U, 0);
 }
 
 } // namespace
 
-bool startSelectionHolder(const std::string& text, std::string& failure) {
-    int readyPipe[2];
-    if (::pipe2(readyPipe, O_CLOEXEC) != 0) {
-        failure = std::strerror(errno);
+bool startSelectionHolder(ClipboardSelection& selection, xcb_connection_t* connection,
+                          std::string& failure) {
+    // One fork, and no wait: the foreground leaves at once, so the holder is handed to init (or
+    // the caller's subreaper) and is never a child of the caller. The foreground has confirmed
+    // the ownership already; the holder only goes on from there.
+    const pid_t holder = ::fork();
+    if (holder < 0) {
+        failure = std::string("cannot start the clipboard holder: ") + std::strerror(errno);
         return false;
     }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        failure = std::strerror(errno);
-        ::close(readyPipe[0]);
-        ::close(readyPipe[1]);
-        return false;
+    if (holder == 0) {
+        detachFromCaller(xcb_get_file_descriptor(connection));
+        selection.serveUntilLost();
+        // No clean-up: the X server drops our window with the connection, and nothing else is
+        // held.
+        _exit(0);
     }
-    if (child == 0) {
-        // The intermediate child leaves at once, so the holder is nobody's child but init's
-        // and never becomes a zombie of ours.
-        ::close(readyPipe[0]);
-        detachFromCaller(readyPipe[1]);
-        if (::fork() != 0) {
-            _exit(0);
-        }
-        runHolder(text);
-    }
+    selection.passOn();
+    return true;
+}
 
-    ::close(readyPipe[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+void letGoOfPassedOnConnection(xcb_connection_t* connection) {
+    // xcb_disconnect shuts the socket down, which would end the connection for the holder as
+    // well. With /dev/null in the socket's place, it shuts down and closes nothing the server
+    // sees, and frees the connection's memory.
+    const int socket = xcb_get_file_descriptor(connection);
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0 || ::dup2(devNull, socket) < 0) {
+        ::close(socket); // the memory stays taken until the process exits
+        return;
     }
-    const bool ready = waitForReady(readyPipe[0]);
-    ::close(readyPipe[0]);
-    if (!ready) {
-        failure = "the clipboard holder did not take the selection";
-    }
-    return ready;
+    ::close(devNull);
+    xcb_disconnect(connection);
 }

@@ -16,58 +16,60 @@ struct FreeDeleter {
 };
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection) {
-    XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, selection), nullptr));
-    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+const char ownerWindowName[] = "shotnote";
+
+// The unmapped window that owns the selection. ICCCM asks that ownership be taken with the
+// time of an event, never CurrentTime, so that requests and later owners can be ordered
+// against it: naming the window makes the server send a PropertyNotify with that time. The
+// name's atom is predefined, so both requests go out before any atom is interned.
+xcb_window_t createOwnerWindow(xcb_connection_t* connection) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof ownerWindowName - 1, ownerWindowName);
+    return window;
 }
 
 } // namespace
 
 ClipboardSelection::ClipboardSelection(xcb_connection_t* connection, std::string text)
-    : connection_(connection), atoms_(internSelectionAtoms(connection)),
-      conversions_(connection, atoms_, std::move(text)) {
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-    window_ = xcb_generate_id(connection_);
-    // Property changes on the window are how the server hands us a timestamp.
-    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &eventMask);
-    xcb_flush(connection_);
-}
+    : connection_(connection), window_(createOwnerWindow(connection)),
+      atoms_(internSelectionAtoms(connection)), conversions_(connection, atoms_, std::move(text)) {}
 
 ClipboardSelection::~ClipboardSelection() {
-    xcb_destroy_window(connection_, window_);
-    xcb_flush(connection_);
+    if (!passedOn_) {
+        xcb_destroy_window(connection_, window_);
+        xcb_flush(connection_);
+    }
 }
 
 bool ClipboardSelection::acquire() {
-    // ICCCM: ownership is taken with the time of an event, never CurrentTime, so that requests
-    // and later owners can be ordered against it. A zero-length append to one of our own
-    // properties makes the server send that time.
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_.ownProperty,
-                        XCB_ATOM_ATOM, 32, 0, nullptr);
-    xcb_flush(connection_);
+    // The timestamp came with the atoms' round trip and waits among the events.
     if (!waitForTimestamp(std::chrono::steady_clock::now() + timestampLimit)) {
         return false;
     }
     xcb_set_selection_owner(connection_, window_, atoms_.clipboard, ownedSince_);
-    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atoms_.clipboard), nullptr));
-    if (!owner) {
+    const xcb_get_selection_owner_cookie_t clipboardOwner =
+        xcb_get_selection_owner(connection_, atoms_.clipboard);
+    const xcb_get_selection_owner_cookie_t managerOwner =
+        xcb_get_selection_owner(connection_, atoms_.clipboardManager);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection_, clipboardOwner, nullptr));
+    XcbReply<xcb_get_selection_owner_reply_t> manager(
+        xcb_get_selection_owner_reply(connection_, managerOwner, nullptr));
+    if (!owner || !manager) {
         return false;
     }
     // The server only turns a request away whose time is older than the selection's last
     // change, so another owner here (or none, once that one left) set it after us: another
     // program, or another run of ours, copied at the same moment, and its text is the newer.
     superseded_ = owner->owner != window_;
+    clipboardManagerRunning_ = manager->owner != XCB_WINDOW_NONE;
     return true;
-}
-
-bool ClipboardSelection::clipboardManagerRunning() {
-    return selectionOwner(connection_, atoms_.clipboardManager) != XCB_WINDOW_NONE;
 }
 
 bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds limit) {
@@ -95,6 +97,7 @@ bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds li
             return false;
         }
         // Losing the CLIPBOARD here is expected: the manager takes it over once it has saved.
+        lost_ = lost_ || outcome == Outcome::Lost;
     }
     return false;
 }

@@ -13,19 +13,22 @@
 // from the time of our ownership are answered with the conversions of the text.
 class ClipboardSelection {
 public:
-    // Uses the connection, which must outlive the selection, and creates the owner window.
+    // Uses the connection, which must outlive the selection: creates the owner window, asks
+    // for a server timestamp and interns the atoms, all in one round trip.
     ClipboardSelection(xcb_connection_t* connection, std::string text);
     ~ClipboardSelection();
     ClipboardSelection(const ClipboardSelection&) = delete;
     ClipboardSelection& operator=(const ClipboardSelection&) = delete;
 
-    // Takes the CLIPBOARD; false when the connection broke down. Another client that took it
-    // at the same moment and is ranked after us by the server leaves us superseded: our text
-    // was placed and has already been replaced.
+    // Takes the CLIPBOARD and confirms it, and learns in the same round trip whether a
+    // clipboard manager runs; false when the connection broke down. Another client that took
+    // the CLIPBOARD at the same moment and is ranked after us by the server leaves us
+    // superseded: our text was placed and has already been replaced.
     bool acquire();
     bool superseded() const { return superseded_; }
-
-    bool clipboardManagerRunning();
+    bool clipboardManagerRunning() const { return clipboardManagerRunning_; }
+    // False once another client has taken the CLIPBOARD from us.
+    bool owned() const { return !lost_; }
 
     // Asks the clipboard manager to save the text (freedesktop SAVE_TARGETS) and answers its
     // conversions meanwhile. True once the manager confirms within the time limit.
@@ -33,6 +36,10 @@ public:
 
     // Answers requests until another client takes the CLIPBOARD or the connection ends.
     void serveUntilLost();
+
+    // For a process that has passed the connection on to another, which now serves the
+    // selection: this object says nothing more to the server, not even that its window goes.
+    void passOn() { passedOn_ = true; }
 
 private:
     enum class Outcome { Pending, Lost, Saved, SaveRefused };
@@ -45,9 +52,13 @@ private:
     xcb_generic_event_t* nextEvent(std::chrono::steady_clock::time_point deadline);
 
     xcb_connection_t* connection_;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
+    // Made before the atoms are interned, so that its requests share their round trip.
+    xcb_window_t window_;
     xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
     bool superseded_ = false;
+    bool clipboardManagerRunning_ = false;
+    bool lost_ = false;
+    bool passedOn_ = false;
     SelectionAtoms atoms_;
     TextConversions conversions_;
 };

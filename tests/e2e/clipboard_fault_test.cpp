@@ -55,36 +55,62 @@ TEST_F(ClipboardFault, ServerThatRefusesTheConnectionFailsAtOnceAndLeavesNoHolde
     EXPECT_TRUE(holdersOn(guarded->display()).empty());
 }
 
-// The server accepts shotnote and is gone when its holder connects: the text never reached
-// the clipboard, and the run says so.
-TEST_F(ClipboardFault, ServerVanishingBeforeTheSelectionIsTakenIsReported) {
+// What a whole run says to the server: the connection set-up, the atoms with the owner window
+// and its timestamp, then taking the selection. Measured through a relay that stays; the
+// holder that the run leaves behind leaves with the relay. The relay vanishes when a second
+// client connects, so a run that succeeds here did all its work on one connection.
+std::size_t bytesOfAWholeRun(const std::string& display, const std::string& photo) {
+    std::size_t conversation = 0;
+    std::string relayDisplay;
+    {
+        VanishingXServer whole(display);
+        relayDisplay = whole.display();
+        const RunResult run = runShotnoteOn(whole.display(), {photo});
+        EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty()) << run;
+        conversation = whole.firstClientBytes();
+    }
+    EXPECT_TRUE(waitUntil([&] { return holdersOn(relayDisplay).empty(); }, settleLimit))
+        << "the holder outlived its server";
+    return conversation;
+}
+
+// The last flight of a run is SetSelectionOwner (16 bytes) and two GetSelectionOwner requests
+// (8 bytes each): the selection taken, confirmed, and the clipboard manager looked for.
+constexpr std::size_t lastFlightBytes = 16 + 8 + 8;
+
+// The server goes away just before shotnote takes the selection, and just before the server
+// confirms it: the run says that the text did not reach the clipboard, and leaves no holder.
+// Gone before the selection was taken, the server leaves the clipboard as it was.
+TEST_F(ClipboardFault, ServerVanishingAsTheSelectionIsTakenIsReported) {
+    const std::size_t conversation = bytesOfAWholeRun(display(), canonPhoto_);
+    ASSERT_GT(conversation, lastFlightBytes);
     seedClipboard(display(), "text that was there before");
     const xcb_window_t seedOwner = selectionOwner(display());
-    VanishingXServer vanishing(display());
 
-    const RunResult run = runShotnoteOn(vanishing.display(), {canonPhoto_});
+    for (const std::size_t cut : {conversation - lastFlightBytes, conversation - 1}) {
+        VanishingXServer vanishing(display(), cut);
 
-    EXPECT_TRUE(vanishing.vanished()) << "shotnote never made a second connection";
-    EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
-    EXPECT_EQ(run.out, "Error 'Cannot place the text on the clipboard: the clipboard holder did "
-                       "not take the selection'\n")
-        << run;
-    EXPECT_LT(run.elapsedSeconds, 2.0) << run;
-    EXPECT_TRUE(waitUntil([&] { return holdersOn(vanishing.display()).empty(); }, settleLimit));
-    EXPECT_EQ(selectionOwner(display()), seedOwner);
-    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, "text that was there before"}));
+        const RunResult run = runShotnoteOn(vanishing.display(), {canonPhoto_});
+
+        EXPECT_TRUE(vanishing.vanished()) << "cut after " << cut << " bytes";
+        EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+        EXPECT_EQ(run.out, "Error 'Cannot place the text on the clipboard: the X server did not "
+                           "grant the selection'\n")
+            << "cut after " << cut << " of " << conversation << " bytes: " << run;
+        EXPECT_LT(run.elapsedSeconds, 2.0) << run;
+        EXPECT_TRUE(waitUntil([&] { return holdersOn(vanishing.display()).empty(); }, settleLimit));
+        if (cut == conversation - lastFlightBytes) {
+            EXPECT_EQ(selectionOwner(display()), seedOwner);
+            EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, "text that was there before"}));
+        }
+    }
 }
 
 // The server goes away at points spread over everything shotnote says to it: during the
-// connection set-up, while it looks up atoms, while it looks for a clipboard manager. Each
-// run ends with one clean error line, at once, and leaves no holder.
+// connection set-up, while it looks up atoms, while it waits for its timestamp. Each run ends
+// with one clean error line, at once, and leaves no holder.
 TEST_F(ClipboardFault, ServerVanishingMidConversationEndsTheRunCleanly) {
-    std::size_t conversation = 0;
-    {
-        VanishingXServer whole(display());
-        ASSERT_EQ(runShotnoteOn(whole.display(), {canonPhoto_}).exitStatus, 255);
-        conversation = whole.firstClientBytes();
-    }
+    const std::size_t conversation = bytesOfAWholeRun(display(), canonPhoto_);
     ASSERT_GT(conversation, 12u) << "shotnote said nothing to the server";
 
     constexpr std::size_t cutPoints = 16;
