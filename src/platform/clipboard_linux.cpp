@@ -33,8 +33,10 @@ bool environmentNames(const char* variable) {
 
 bool publish(const std::string& text) {
     if (clipboard.route == Route::wayland) {
-        return runCopyCommand({waylandCopyProgram, "--type", "text/plain"}, text,
-                              clipboard.failureReason);
+        // The line as an argument: from its standard input, wl-copy would first copy the
+        // text into a file through cat, which takes longer than all the rest of a run.
+        return runCopyCommand({waylandCopyProgram, "--type", "text/plain", "--", text},
+                              std::nullopt, clipboard.failureReason);
     }
     return clipboard.x11.publish(text, clipboard.failureReason);
 }

@@ -83,10 +83,14 @@ bool programInstalled(const std::string& program) {
     return false;
 }
 
-bool runCopyCommand(const std::vector<std::string>& argv, const std::string& text,
+bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<std::string>& input,
                     std::string& failure) {
-    const int input = inputHolding(text, failure);
-    if (input < 0) {
+    const int standardInput =
+        input ? inputHolding(*input, failure) : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (standardInput < 0) {
+        if (!input) {
+            failure = std::string("cannot open /dev/null: ") + std::strerror(errno);
+        }
         return false;
     }
     std::vector<char*> arguments;
@@ -99,7 +103,7 @@ bool runCopyCommand(const std::vector<std::string>& argv, const std::string& tex
     // the caller's standard output or error, `out=$(shotnote photo.jpg)` would wait for it.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, standardInput, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
@@ -114,7 +118,7 @@ bool runCopyCommand(const std::vector<std::string>& argv, const std::string& tex
         ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(input);
+    ::close(standardInput);
     if (spawnError != 0) {
         failure = "cannot run " + argv[0] + ": " + std::strerror(spawnError);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 bool programInstalled(const std::string& program);
 
 // Runs `argv` (argv[0] is looked up in PATH unless it holds a slash) without a shell, with
-// `text` as its whole standard input and its output streams on /dev/null, and waits for it.
-// True when it exits with status 0; otherwise false with the reason in `failure`.
-bool runCopyCommand(const std::vector<std::string>& argv, const std::string& text,
+// `input` as its whole standard input (without one, /dev/null) and its output streams on
+// /dev/null, and waits for it. True when it exits with status 0; otherwise false with the
+// reason in `failure`.
+bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<std::string>& input,
                     std::string& failure);

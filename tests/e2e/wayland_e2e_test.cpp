@@ -108,6 +108,16 @@ TEST_F(ShotnoteOnSway, LongestLineOf255CharactersArrivesWhole) {
     EXPECT_EQ(clipboard(), (ClipboardRead{0, std::string(255, 'a')}));
 }
 
+// The line reaches wl-copy as an argument: one that looks like an option, or holds blanks at
+// its ends, must still arrive as it is.
+TEST_F(ShotnoteOnSway, ALineThatLooksLikeAnOptionArrivesAsItIs) {
+    const RunResult run =
+        runShotnote({"-pre", "--type image/png ", "-post", " ", "-pat", "i", canonPhoto_});
+
+    EXPECT_TRUE(publishedQuietly(run));
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, "--type image/png ISO 100 "}));
+}
+
 // wl-paste fails when nothing is copied, so a status of 0 with no text shows an empty text.
 TEST_F(ShotnoteOnSway, EmptyLineReplacesTheClipboardWithAnEmptyText) {
     seed();

@@ -29,6 +29,16 @@ TEST(RunCopyCommand, GivesTheWholeTextOnStandardInputAndNothingMore) {
     }
 }
 
+TEST(RunCopyCommand, WithoutInputGivesDevNull) {
+    fixtures::TempDir folder;
+    const std::string received = folder.path("received");
+    std::string failure;
+    EXPECT_TRUE(runCopyCommand({"sh", "-c", "readlink /proc/$$/fd/0 > \"$0\"", received},
+                               std::nullopt, failure))
+        << failure;
+    EXPECT_EQ(fixtures::readFileBytes(received), "/dev/null\n");
+}
+
 // A background process left by the program must not keep the caller's pipes open.
 TEST(RunCopyCommand, PutsTheProgramsOutputStreamsOnDevNull) {
     fixtures::TempDir folder;
