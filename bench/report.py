@@ -49,6 +49,42 @@ def max_rss_kib(folder):
     return int(statistics.median(runs))
 
 
+def medians(path):
+    return {name: statistics.median(times) for name, times in json.loads(path.read_text()).items()}
+
+
+def publication(work):
+    """The table of what publishing costs, from the alternating rounds of bench/alternate.py,
+    and its targets."""
+    x11 = medians(work / "x11.json")
+    wayland = medians(work / "wayland.json")
+    rows = [
+        ("X11", "shotnote small.jpg", x11["shotnote"]),
+        ("X11", "shotnote -pat X small.jpg (stops before publishing)", x11["before-publishing"]),
+        ("X11", "exiv2 -Pt | tr | xclip", x11["pipeline"]),
+        ("Wayland", "shotnote small.jpg", wayland["shotnote"]),
+        ("Wayland", "shotnote -pat X small.jpg (stops before publishing)", wayland["before-publishing"]),
+        ("Wayland", "wl-copy with the line, run by hand", wayland["wl-copy"]),
+    ]
+    width = max(len(row[1]) for row in rows)
+    print(f"{'session':8}  {'run':{width}}  median ms")
+    print(f"{'-' * 8}  {'-' * width}  ---------")
+    for session, run, median in rows:
+        print(f"{session:8}  {run:{width}}  {median:9.2f}")
+    print("medians of 41 alternating rounds after 3 of warm-up (bench/alternate.py)")
+    print()
+    added = x11["shotnote"] / x11["before-publishing"] - 1
+    share = x11["shotnote"] / x11["pipeline"]
+    spawn = wayland["shotnote"] - wayland["before-publishing"] - wayland["wl-copy"]
+    print(f"Wayland: publishing costs {wayland['shotnote'] - wayland['before-publishing']:.2f} ms, "
+          f"{spawn:+.2f} ms beside wl-copy run by hand")
+    print()
+    return [
+        (added <= 0.15, f"X11, publishing adds {100 * added:.0f} % to a run <= 15 %"),
+        (share <= 0.6, f"X11, a whole run takes {share:.2f} x the exiv2 | tr | xclip pipeline <= 0.6"),
+    ]
+
+
 def main():
     work = pathlib.Path(sys.argv[1])
     sizes = dict(line.split() for line in (work / "photo-sizes").read_text().splitlines())
@@ -105,6 +141,8 @@ def main():
             large <= 1.02 * small,
             f"large.{kind} vs small.{kind}: instructions {100 * (large - small) / small:+.2f} % <= +2 %",
         ))
+    print()
+    checks += publication(work)
     for passed, text in checks:
         print(f"{'pass' if passed else 'FAIL'}  shotnote, {text}")
     return 0 if all(passed for passed, _ in checks) else 1

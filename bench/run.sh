@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark of shotnote: installs what is missing, builds shotnote in Release with the
 # floor program and the photo maker in build-bench, makes the photos, starts a private X server
-# and prints one table of wall time, instructions and peak memory, with the targets under it.
+# and prints one table of wall time, instructions and peak memory, then the cost of publishing
+# on X11 and on Wayland (a private headless sway), with the targets under them.
 # Usage: bash bench/run.sh   (exit status 1 when a target is missed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,8 @@ clean_up() {
         fi
     done
     kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+    [[ -n ${sway_pid:-} ]] && kill "$sway_pid" 2>/dev/null
+    rm -rf "$work" "${runtime:-}"
 }
 trap clean_up EXIT
 
@@ -91,5 +93,39 @@ for photo in small.jpg large.jpg small.tif large.tif; do
     done
 done
 measure floor none
+
+# What publishing costs: whole runs against runs that stop before publishing (a pattern letter
+# that fails, -pat X), and against what a user would script instead, in alternating rounds so
+# that the machine's other work weighs on each alike.
+photo=$work/photos/small.jpg
+pipeline="exiv2 -Pt ${five_keys[*]} \"\$0\" | tr '\\n' ' ' | xclip -selection clipboard"
+echo "Timing publication on X11..."
+python3 bench/alternate.py "$work/x11.json" 41 \
+    shotnote "$build/shotnote $photo" \
+    "before-publishing:255" "$build/shotnote -pat X $photo" \
+    pipeline "sh -c $(printf '%q' "$pipeline") $photo"
+
+# Wayland: a private sway on its headless backend, run as nobody as the tests do, with
+# wl-copy run by hand as the floor of what publishing through it can cost.
+# Its runtime folder must be its own, where nobody can reach it.
+runtime=$(mktemp -d /tmp/shotnote-bench-wayland-XXXXXX)
+chown 65534:65534 "$runtime"
+env -u DISPLAY WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups sway -c /dev/null >/dev/null 2>&1 &
+sway_pid=$!
+for _ in $(seq 100); do
+    socket=$(find "$runtime" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -n 1)
+    [[ -n $socket ]] && break
+    sleep 0.1
+done
+[[ -n $socket ]] || { echo "sway did not start" >&2; exit 1; }
+line=$("$build/shotnote" "$photo" >/dev/null && DISPLAY=$DISPLAY xclip -o -selection clipboard)
+echo "Timing publication on Wayland..."
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
+    python3 bench/alternate.py "$work/wayland.json" 41 \
+    shotnote "$build/shotnote $photo" \
+    "before-publishing:255" "$build/shotnote -pat X $photo" \
+    wl-copy "wl-copy --type text/plain -- $(printf '%q' "$line")"
 
 python3 bench/report.py "$work"
