@@ -2,9 +2,9 @@
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
 # Usage: install-deps.sh [build|test|e2e-test|bench|windows]
 #   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
-#   and the end-to-end tests on X11 and Wayland need (the Debian 13 leg of the tests); bench:
-#   also the benchmark's tools; windows: what scripts/build-windows.sh needs to build the
-#   Windows program and its libraries
+#   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland need (the
+#   Debian 13 leg of the tests); bench: also the benchmark's tools; windows: what
+#   scripts/build-windows.sh needs to build the Windows program and its libraries
 set -euo pipefail
 
 # The cross build for Windows: MinGW-w64 in its POSIX threads flavour (Exiv2's locks are POSIX
@@ -33,7 +33,7 @@ elif [[ "${1:-build}" == test ]]; then
     # The Debian 13 root in which the tests run against Exiv2 0.28.
     packages+=(debootstrap)
 elif [[ "${1:-build}" == e2e-test ]]; then
-    packages+=(libgtest-dev xvfb xclip sway wl-clipboard)
+    packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
         wl-clipboard)
