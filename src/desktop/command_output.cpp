@@ -1,15 +1,14 @@
 #include "command_output.h"
 
+#include "spawned_program.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-extern char** environ;
 
 namespace {
 
@@ -88,23 +87,14 @@ bool runForOutput(const std::vector<std::string>& argv, std::string& output, std
         failure = std::string("cannot create a pipe: ") + std::strerror(errno);
         return false;
     }
-    std::vector<char*> arguments;
-    for (const std::string& argument : argv) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outputPipe.writeEnd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorPipe.writeEnd, STDERR_FILENO);
-    pid_t child = -1;
-    const int spawnError =
-        ::posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const pid_t child = spawnProgram(argv, &actions, nullptr, failure);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) {
-        failure = "cannot run " + argv[0] + ": " + std::strerror(spawnError);
+    if (child < 0) {
         return false;
     }
     outputPipe.closeWriteEnd();
@@ -112,25 +102,13 @@ bool runForOutput(const std::vector<std::string>& argv, std::string& output, std
 
     std::string errors;
     drain(outputPipe.readEnd, output, errorPipe.readEnd, errors);
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) {
-        failure = "cannot wait for " + argv[0] + ": " + std::strerror(errno);
-        return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (waitForSuccess(child, argv[0], failure)) {
         return true;
     }
+    // What the program said of its failure tells more than its exit status.
     const std::string said = lastLineOf(errors);
     if (!said.empty()) {
         failure = argv[0] + ": " + said;
-    } else if (WIFEXITED(status)) {
-        failure = argv[0] + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-    } else {
-        failure = argv[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
     }
     return false;
 }

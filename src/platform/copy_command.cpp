@@ -1,17 +1,16 @@
 #include "copy_command.h"
 
+#include "spawned_program.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-
-extern char** environ;
 
 namespace {
 
@@ -55,16 +54,6 @@ int inputHolding(const std::string& text, std::string& failure) {
     return readEnd;
 }
 
-std::string describeWaitStatus(const std::string& program, int status) {
-    std::ostringstream description;
-    if (WIFEXITED(status)) {
-        description << program << " failed (exit status " << WEXITSTATUS(status) << ")";
-    } else {
-        description << program << " was ended by signal " << WTERMSIG(status);
-    }
-    return description.str();
-}
-
 } // namespace
 
 bool programInstalled(const std::string& program) {
@@ -93,12 +82,6 @@ bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<st
         }
         return false;
     }
-    std::vector<char*> arguments;
-    for (const std::string& argument : argv) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
-
     // Such programs leave a background process behind that keeps the text. Were it to inherit
     // the caller's standard output or error, `out=$(shotnote photo.jpg)` would wait for it.
     posix_spawn_file_actions_t actions;
@@ -113,29 +96,9 @@ bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<st
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
-    pid_t child = -1;
-    const int spawnError =
-        ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+    const pid_t child = spawnProgram(argv, &actions, &attributes, failure);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(standardInput);
-    if (spawnError != 0) {
-        failure = "cannot run " + argv[0] + ": " + std::strerror(spawnError);
-        return false;
-    }
-
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited < 0) {
-        failure = "cannot wait for " + argv[0] + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        failure = describeWaitStatus(argv[0], status);
-        return false;
-    }
-    return true;
+    return child >= 0 && waitForSuccess(child, argv[0], failure);
 }
