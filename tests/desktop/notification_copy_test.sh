@@ -11,8 +11,7 @@ source "$(dirname "$0")/notification_session.sh"
 start_x_server
 start_session_bus
 start_dunst full
-photos=$session_folder/photos
-mkdir "$photos" && "$make_photos" "$photos" || exit 1
+make_session_photos
 
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 markup_line="O'Brien <Pro> & \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"

@@ -10,8 +10,7 @@ source "$(dirname "$0")/notification_session.sh"
 
 start_x_server
 start_session_bus
-photos=$session_folder/photos
-mkdir "$photos" && "$make_photos" "$photos" || exit 1
+make_session_photos
 line="O'Brien <Pro> & \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 escaped_line="O'Brien &lt;Pro&gt; &amp; \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 

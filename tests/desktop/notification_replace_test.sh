@@ -11,8 +11,7 @@ source "$(dirname "$0")/notification_session.sh"
 start_x_server
 start_session_bus
 start_dunst full
-photos=$session_folder/photos
-mkdir "$photos" && "$make_photos" "$photos" || exit 1
+make_session_photos
 id_file=$XDG_RUNTIME_DIR/shotnote-notification-id
 nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
 

@@ -56,6 +56,12 @@ trap end_session EXIT
 export XDG_RUNTIME_DIR=$session_folder/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
+# The photos that make_desktop_photos (the tests' second argument) writes, in $photos.
+make_session_photos() {
+    photos=$session_folder/photos
+    mkdir "$photos" && "$make_photos" "$photos" || exit 1
+}
+
 start_x_server() {
     local display_number
     exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)

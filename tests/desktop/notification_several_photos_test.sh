@@ -11,8 +11,7 @@ source "$(dirname "$0")/notification_session.sh"
 start_x_server
 start_session_bus
 start_dunst full
-photos=$session_folder/photos
-mkdir "$photos" && "$make_photos" "$photos" || exit 1
+make_session_photos
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
 no_exif_message="$photos/no-exif.jpg: No Exif data found in the file"

@@ -10,8 +10,7 @@ source "$(dirname "$0")/notification_session.sh"
 
 start_x_server
 start_session_bus
-photos=$session_folder/photos
-mkdir "$photos" && "$make_photos" "$photos" || exit 1
+make_session_photos
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 no_exif_error="Error '$photos/no-exif.jpg: No Exif data found in the file'"
 
