@@ -1,5 +1,6 @@
+#include "process_end.h"
 #include "shotnote.h"
 
 int main(int argc, char* argv[]) {
-    return runShotnote(argc, argv);
+    endProcess(runShotnote(argc, argv));
 }

@@ -1,5 +1,6 @@
 #include "desktop_run.h"
+#include "process_end.h"
 
 int main(int argc, char* argv[]) {
-    return runFromDesktop(argc, argv);
+    endProcess(runFromDesktop(argc, argv));
 }

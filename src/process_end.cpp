@@ -1,0 +1,19 @@
+#include "process_end.h"
+
+#include "console_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+void endProcess(int status) {
+    platform::standardOutput().flush();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+#ifdef SHOTNOTE_LEAK_CHECKED_EXIT
+    std::exit(status);
+#else
+    std::_Exit(status);
+#endif
+}
