@@ -26,6 +26,8 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(xfce4-settings dbus-daemon)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
+    # Debian's checkers of the package and of the programs' hardening.
+    packages+=(lintian devscripts)
     # The notifications of the desktop entry: gdbus sends them, a private session bus carries
     # them, dunst shows them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq
     # reads the records.
