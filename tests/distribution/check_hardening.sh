@@ -12,6 +12,9 @@
 # Control-flow protection: the linker marks a program (IBT, SHSTK) only when every object in it
 # is marked, the C library's start files included; where they are not (Debian 12), no program
 # can be marked and the check is left to the release whose start files are.
+#
+# Branch protection (BTI, PAC), which newer hardening-check versions look for, exists on 64-bit
+# ARM only; on x86-64, control-flow protection is its counterpart.
 set -euo pipefail
 
 if ! command -v hardening-check >/dev/null; then
@@ -27,14 +30,17 @@ if [[ ! -f $start_file ]] || ! readelf -n "$start_file" | grep -q 'IBT'; then
         "control-flow protection is not checked"
 fi
 
+usage=$(hardening-check --help 2>&1 || true)
+if [[ $(uname -m) != aarch64 && $usage == *--nobranchprotection* ]]; then
+    options+=(--nobranchprotection)
+fi
+
 failures=0
 fortified=0
 for program in "$@"; do
     report=$(hardening-check --verbose "${options[@]}" "$program") || {
         echo "FAIL: $program is not hardened:"
-        echo "$report"
         failures=$((failures + 1))
-        continue
     }
     echo "$report"
     if grep -q 'Fortify Source functions: yes' <<<"$report"; then
