@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 # folder.
 if(WIN32)
   install(TARGETS shotnote RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
   return()
 endif()
 
@@ -55,3 +55,12 @@ install(FILES completions/shotnote DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR})
 install(FILES desktop/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The licence, in the machine-readable form that Debian keeps as /usr/share/doc/PACKAGE/copyright.
 install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The project's changelog, compressed under the name Debian gives a project's own changelog.
+set(SHOTNOTE_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${SHOTNOTE_CHANGELOG}
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/CHANGELOG.md > ${SHOTNOTE_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${SHOTNOTE_CHANGELOG})
+install(FILES ${SHOTNOTE_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test|e2e-test|bench|windows]
+# Usage: install-deps.sh [build|test|e2e-test|package|bench|windows]
 #   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
 #   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland need (the
-#   Debian 13 leg of the tests); bench: also the benchmark's tools; windows: what
+#   Debian 13 leg of the tests); package: what scripts/test-package.sh needs to build, check and
+#   try the Debian package; bench: also the benchmark's tools; windows: what
 #   scripts/build-windows.sh needs to build the Windows program and its libraries
 set -euo pipefail
 
@@ -26,6 +27,8 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(xfce4-settings dbus-daemon)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
+    # Debian's checkers of the package and of the programs' hardening.
+    packages+=(lintian devscripts)
     # The notifications of the desktop entry: gdbus sends them, a private session bus carries
     # them, dunst shows them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq
     # reads the records.
@@ -34,6 +37,8 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(debootstrap)
 elif [[ "${1:-build}" == e2e-test ]]; then
     packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon)
+elif [[ "${1:-build}" == package ]]; then
+    packages+=(dpkg-dev file lintian devscripts man-db xvfb xclip)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
         wl-clipboard)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds shotnote against Exiv2 0.28 and runs its unit and end-to-end tests (X11 and Wayland)
-# there: in a minimal Debian 13 (trixie) root made with debootstrap from the Debian archive that
-# this machine's own apt sources name. The source tree is mounted into the root read-only; the root
-# and its build live in build-debian13/ and are reused by a later run. Every mount is undone on
-# every way out, and any process left running inside the root is ended first.
+# there, then builds, checks, installs and runs its Debian 13 package: in a minimal Debian 13
+# (trixie) root made with debootstrap from the Debian archive that this machine's own apt
+# sources name. The source tree is mounted into the root read-only; the root and its builds live
+# in build-debian13/ and are reused by a later run. Every mount is undone on every way out, and
+# any process left running inside the root is ended first.
 # Needs to run as root on Debian (bash scripts/install-deps.sh test installs debootstrap).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,3 +83,7 @@ in_root cmake --build /build -j"$(nproc)"
 # The checks of the shipped files and of the desktop notifications need programs that this leg
 # does not install; they run on Debian 12.
 in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop'
+
+# The Debian 13 package, built against Exiv2 0.28 here, checked by lintian here, installed with
+# apt-get and run on an X server of its own, as on Debian 12.
+in_root bash /src/scripts/test-package.sh /build-package

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its control fields and contents, installs it with apt-get,
-# runs the installed programs against a private X server and reads the clipboard back, then
-# removes the package again so the machine is left as it was and the script can run again.
+# Builds the Debian package for the release of this machine (Debian 12 or 13), checks its
+# control fields and contents, has lintian check it, installs it with apt-get, checks the
+# hardening of the installed programs, runs them against a private X server and reads the
+# clipboard back, then removes the package again so the machine is left as it was and the
+# script can run again.
+# Usage: test-package.sh [build-folder]   (default build-package, in the source tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh test
+bash scripts/install-deps.sh package
 
-build=build-package
+build=${1:-build-package}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2
 rm -f "$build"/shotnote_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/shotnote_*.deb)
-deb=${debs[0]}
+deb=$(realpath "${debs[0]}")
 echo "Built $deb"
 
 failures=0
@@ -23,8 +26,19 @@ fail() {
 }
 
 # --- control fields -------------------------------------------------------------------------
+# The release the package is built for, named in its version, and the Exiv2 library there.
+release=$(. /etc/os-release && echo "$VERSION_ID")
+case $release in
+12) exiv2_library="libexiv2-27 (>= 0.27*" ;;
+13) exiv2_library="libexiv2-28 (>= 0.28*" ;;
+*)
+    echo "test-package: no expectations for Debian release '$release'" >&2
+    exit 1
+    ;;
+esac
+version="1.0.0-1~deb$release"
 architecture=$(dpkg --print-architecture)
-[[ $(basename "$deb") == "shotnote_1.0.0-1_${architecture}.deb" ]] || fail "file name $deb"
+[[ $(basename "$deb") == "shotnote_${version}_${architecture}.deb" ]] || fail "file name $deb"
 expect_field() {
     local field=$1 pattern=$2 value
     value=$(dpkg-deb -f "$deb" "$field")
@@ -32,7 +46,7 @@ expect_field() {
     [[ $value == $pattern ]] || fail "$field is '$value', expected '$pattern'"
 }
 expect_field Package shotnote
-expect_field Version 1.0.0-1
+expect_field Version "$version"
 expect_field Architecture "$architecture"
 expect_field Section graphics
 expect_field Priority optional
@@ -40,7 +54,7 @@ expect_field Maintainer "?*<?*@?*>"
 expect_field Recommends \
     "wl-clipboard, libglib2.0-bin, default-dbus-session-bus | dbus-session-bus, notification-daemon"
 expect_field Description "copy the shooting data of a photo to the clipboard"$'\n'" ?*"
-expect_field Depends "*libexiv2-27 (>= 0.27*"
+expect_field Depends "*$exiv2_library*"
 expect_field Depends "*libxcb1*"
 
 # --- contents: exactly these files, the program executable --------------------------------
@@ -49,10 +63,20 @@ expected_files="-rwxr-xr-x ./usr/bin/shotnote
 -rwxr-xr-x ./usr/bin/shotnote-notify
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
 -rw-r--r-- ./usr/share/bash-completion/completions/shotnote
+-rw-r--r-- ./usr/share/doc/shotnote/changelog.Debian.gz
+-rw-r--r-- ./usr/share/doc/shotnote/changelog.gz
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
+-rw-r--r-- ./usr/share/lintian/overrides/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz
 -rw-r--r-- ./usr/share/man/man1/shotnote.1.gz"
 [[ $files == "$expected_files" ]] || fail "the package holds:"$'\n'"$files"
+
+# --- lintian: no tag at all, pedantic and experimental ones included -------------------------
+# Tags judged wrong for this package are overridden, each with its reason, in the package's
+# usr/share/lintian/overrides/shotnote (doc/lintian-overrides); lintian leaves them out here.
+lintian_tags=$(lintian --pedantic --display-info --display-experimental "$deb" 2>/dev/null) ||
+    fail "lintian ended with status $?"
+[[ -z $lintian_tags ]] || fail "lintian reports:"$'\n'"$lintian_tags"
 
 # --- install, run, remove -------------------------------------------------------------------
 if dpkg-query -W -f='${Status}' shotnote 2>/dev/null | grep -q 'install ok installed'; then
@@ -68,7 +92,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # Recommends are left out so that removing shotnote restores the machine's package set.
-DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install --no-install-recommends "./$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install --no-install-recommends "$deb" >/dev/null
 
 for program in shotnote shotnote-notify; do
     [[ -x /usr/bin/$program ]] || fail "/usr/bin/$program is not installed"
@@ -79,6 +103,16 @@ done
 [[ -f /usr/share/bash-completion/completions/shotnote ]] || fail "the completion is not installed"
 cmp -s doc/copyright /usr/share/doc/shotnote/copyright ||
     fail "/usr/share/doc/shotnote/copyright is not doc/copyright"
+cmp -s CHANGELOG.md <(gzip -dc /usr/share/doc/shotnote/changelog.gz) ||
+    fail "/usr/share/doc/shotnote/changelog.gz does not unpack to CHANGELOG.md"
+# Its top entry, "shotnote (VERSION) DISTRIBUTION; urgency=...", names the package's version.
+changelog_version=$(gzip -dc /usr/share/doc/shotnote/changelog.Debian.gz |
+    sed -n '1s/^shotnote (\([^)]*\)) .*/\1/p') || true
+[[ $changelog_version == "$version" ]] ||
+    fail "changelog.Debian.gz names version '$changelog_version', not $version"
+
+bash tests/distribution/check_hardening.sh /usr/bin/shotnote /usr/bin/shotnote-notify ||
+    fail "the installed programs are not hardened"
 
 # A private X server: the holder process that keeps the selection ends with it.
 exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)

@@ -361,16 +361,37 @@ else
     pass system-dlls-only
 fi
 
+# --- Address space layout randomization, with the 64-bit address space (high entropy), and
+# data execution prevention, as the PE header declares them; relocation needs the program's base
+# relocations, which a linker may otherwise leave out.
+header="$("$objdump" -p "$shotnote")"
+characteristics="$(awk '/^DllCharacteristics/ { on = 1; next } on && /^[[:space:]]/ { print $1; next }
+    { on = 0 }' <<<"$header" | tr '\n' ' ')"
+relocations="$(awk '/Base Relocation Directory/ { print $4 }' <<<"$header")"
+missing_flags=""
+for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+    [[ " $characteristics" == *" $flag "* ]] || missing_flags+=" $flag"
+done
+if [[ -n "$missing_flags" ]]; then
+    fail aslr-and-dep "DllCharacteristics lacks$missing_flags (has $characteristics)"
+elif [[ -z "$relocations" || "$relocations" =~ ^0+$ ]]; then
+    fail aslr-and-dep "no base relocations"
+else
+    pass aslr-and-dep
+fi
+
 # --- The release zip, unpacked into a clean folder: the program runs from there.
 unpacked="$work/unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
 top="./shotnote-$version-win64"
-if [[ "$contents" != "$top/LICENSE $top/README.md $top/shotnote.exe " ]]; then
+if [[ "$contents" != "$top/CHANGELOG.md $top/LICENSE $top/README.md $top/shotnote.exe " ]]; then
     fail zip-contents "holds $contents"
 elif ! grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE"; then
     fail zip-contents "LICENSE is not the GPL text"
+elif ! cmp -s CHANGELOG.md "$unpacked/$top/CHANGELOG.md"; then
+    fail zip-contents "CHANGELOG.md is not the project's changelog"
 else
     pass zip-contents
 fi
