@@ -37,7 +37,7 @@ elif [[ "${1:-build}" == e2e-test ]]; then
     packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
-        wl-clipboard)
+        wl-clipboard xfce4-settings xfce4-clipman dbus-daemon)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.
