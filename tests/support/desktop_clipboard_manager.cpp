@@ -57,8 +57,19 @@ DesktopClipboardManager::DesktopClipboardManager(const std::string& display,
     std::vector<std::string> argv{"dbus-run-session", "--"};
     argv.insert(argv.end(), program.command.begin(), program.command.end());
     manager_ = std::make_unique<ChildProcess>(argv, options);
+    try {
+        waitUntilReady(display, program.readiness);
+    } catch (...) {
+        // No destructor runs for an object whose construction failed.
+        manager_->stop();
+        endWhatItStarted();
+        throw;
+    }
+}
 
-    if (program.readiness == ManagerReadiness::FetchesCopiedText) {
+void DesktopClipboardManager::waitUntilReady(const std::string& display,
+                                             ManagerReadiness readiness) {
+    if (readiness == ManagerReadiness::FetchesCopiedText) {
         waitUntilWatching(display);
         return;
     }

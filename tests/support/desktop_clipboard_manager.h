@@ -57,6 +57,7 @@ public:
     bool running() { return manager_->running(); }
 
 private:
+    void waitUntilReady(const std::string& display, ManagerReadiness readiness);
     void waitUntilWatching(const std::string& display);
     void endWhatItStarted();
 
