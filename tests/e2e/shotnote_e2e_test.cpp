@@ -448,11 +448,15 @@ TEST_P(ShotnoteWithDesktopManager, LineStaysPasteableUntilAnotherProgramCopies) 
         // TIMESTAMP, which would tell a requestor the wrong time of ownership.
         const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
         EXPECT_EQ(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
-        for (const std::string target : {"UTF8_STRING", "TEXT", "text/plain"}) {
+        for (const std::string target :
+             {"UTF8_STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"}) {
             EXPECT_EQ(readClipboardTarget(display(), target),
                       (ClipboardRead{0, copyrightPrefix + "135.0 mm | F7.1"}))
                 << target;
         }
+        // STRING carries the line in ISO Latin-1, where the sign is one byte.
+        EXPECT_EQ(readClipboardTarget(display(), "STRING"),
+                  (ClipboardRead{0, "\xa9 135.0 mm | F7.1"}));
     }
 
     // Another program copies: its text is the clipboard's, and no shotnote process is left.
