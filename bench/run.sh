@@ -23,20 +23,43 @@ xvfb_pid=$!
 read -r display_number <&3
 export DISPLAY=":$display_number"
 
-# Ends whatever clipboard holder of this display is left (shotnote's holder, xclip's background
-# copy; they would also leave with the X session), then the X server. Only processes started
-# with this private display are touched.
+# Two more private X servers, each with a clipboard manager of the Xfce desktop on a private
+# session bus and under a private home: the settings daemon, which saves the line and confirms,
+# and the panel's clipman, which owns CLIPBOARD_MANAGER but never answers.
+displays=("$DISPLAY")
+server_pids=("$xvfb_pid")
+start_manager_display() { # start_manager_display <variable for the display> <command...>
+    local variable=$1 number home
+    shift
+    exec 4< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+    server_pids+=($!)
+    read -r number <&4
+    displays+=(":$number")
+    home=$(mktemp -d "$work/home-XXXXXX")
+    mkdir -m 700 "$home/run"
+    env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER DISPLAY=":$number" \
+        GDK_BACKEND=x11 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+        XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" NO_AT_BRIDGE=1 \
+        dbus-run-session -- "$@" >/dev/null 2>&1 &
+    printf -v "$variable" '%s' ":$number"
+}
+
+# Ends whatever of these displays is left (shotnote's holder, xclip's background copy, the
+# clipboard managers and what their buses started; they would also leave with the X session),
+# then the X servers. Only processes started with one of these private displays are touched.
 clean_up() {
-    local display=$DISPLAY environ pid
+    local display environ pid
     unset DISPLAY
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        if [[ $pid != "$$" ]] && tr '\0' '\n' 2>/dev/null <"$environ" | grep -qx "DISPLAY=$display"; then
-            kill "$pid" 2>/dev/null || true
-        fi
+    for display in "${displays[@]}"; do
+        for environ in /proc/[0-9]*/environ; do
+            pid=${environ#/proc/}
+            pid=${pid%/environ}
+            if [[ $pid != "$$" ]] && tr '\0' '\n' 2>/dev/null <"$environ" | grep -qx "DISPLAY=$display"; then
+                kill "$pid" 2>/dev/null || true
+            fi
+        done
     done
-    kill "$xvfb_pid" 2>/dev/null || true
+    kill "${server_pids[@]}" 2>/dev/null || true
     [[ -n ${sway_pid:-} ]] && kill "$sway_pid" 2>/dev/null
     rm -rf "$work" "${runtime:-}"
 }
@@ -98,12 +121,33 @@ measure floor none
 # that fails, -pat X), and against what a user would script instead, in alternating rounds so
 # that the machine's other work weighs on each alike.
 photo=$work/photos/small.jpg
+start_manager_display confirming_display xfsettingsd --disable-wm-check --sm-client-disable
+start_manager_display silent_display xfce4-clipman
+# Each manager is ready once it owns CLIPBOARD_MANAGER (asked through Xlib, which xclip brings).
+manager_owned='import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+display = x.XOpenDisplay(sys.argv[1].encode())
+if not display:
+    sys.exit(1)
+atom = x.XInternAtom(ctypes.c_void_p(display), b"CLIPBOARD_MANAGER", 0)
+sys.exit(0 if x.XGetSelectionOwner(ctypes.c_void_p(display), ctypes.c_ulong(atom)) else 1)'
+for display in "$confirming_display" "$silent_display"; do
+    for _ in $(seq 300); do
+        python3 -c "$manager_owned" "$display" && break
+        sleep 0.1
+    done
+    python3 -c "$manager_owned" "$display" || { echo "no clipboard manager on $display" >&2; exit 1; }
+done
 pipeline="exiv2 -Pt ${five_keys[*]} \"\$0\" | tr '\\n' ' ' | xclip -selection clipboard"
 echo "Timing publication on X11..."
 python3 bench/alternate.py "$work/x11.json" 41 \
     shotnote "$build/shotnote $photo" \
     "before-publishing:255" "$build/shotnote -pat X $photo" \
-    pipeline "sh -c $(printf '%q' "$pipeline") $photo"
+    pipeline "sh -c $(printf '%q' "$pipeline") $photo" \
+    no-manager "env DISPLAY=$DISPLAY $build/shotnote $photo" \
+    confirming-manager "env DISPLAY=$confirming_display $build/shotnote $photo" \
+    silent-manager "env DISPLAY=$silent_display $build/shotnote $photo"
 
 # Wayland: a private sway on its headless backend, run as nobody as the tests do, with
 # wl-copy run by hand as the floor of what publishing through it can cost.

@@ -23,8 +23,9 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(clang libclang-rt-14-dev)
     # The Wayland tests under a headless sway, and the Windows program under Wine.
     packages+=(sway wl-clipboard wine64 "${windows_packages[@]}")
-    # A desktop's clipboard manager: Xfce's settings daemon, on a private D-Bus session bus.
-    packages+=(xfce4-settings dbus-daemon)
+    # The clipboard managers of desktops, each on a private D-Bus session bus: Xfce's settings
+    # daemon, the Xfce panel's clipman, Cinnamon's settings daemon and the diodon watcher.
+    packages+=(xfce4-settings xfce4-clipman cinnamon-settings-daemon diodon dbus-daemon)
     # The checks of the manual page, bash completion, desktop entry and Debian package.
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
     # Debian's checkers of the package and of the programs' hardening.
@@ -41,7 +42,7 @@ elif [[ "${1:-build}" == package ]]; then
     packages+=(dpkg-dev file lintian devscripts man-db xvfb xclip)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
-        wl-clipboard)
+        wl-clipboard xfce4-settings xfce4-clipman dbus-daemon)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.

@@ -80,9 +80,10 @@ echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
 
 in_root cmake -S /src -B /build -DBUILD_TESTING=ON >/dev/null
 in_root cmake --build /build -j"$(nproc)"
-# The checks of the shipped files and of the desktop notifications need programs that this leg
-# does not install; they run on Debian 12.
-in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop'
+# The checks of the shipped files, of the desktop notifications and of the clipboard managers of
+# desktops other than Xfce need programs that this leg does not install (Cinnamon's settings
+# daemon alone brings some two hundred packages); they run on Debian 12.
+in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop|clipboard-managers'
 
 # The Debian 13 package, built against Exiv2 0.28 here, checked by lintian here, installed with
 # apt-get and run on an X server of its own, as on Debian 12.

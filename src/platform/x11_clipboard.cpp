@@ -3,15 +3,7 @@
 #include "x11_holder.h"
 #include "x11_selection.h"
 
-#include <chrono>
 #include <cstdlib>
-
-namespace {
-
-// A clipboard manager answers within milliseconds; waiting longer only delays the fallback.
-constexpr std::chrono::seconds clipboardManagerLimit{2};
-
-} // namespace
 
 bool X11Clipboard::connect(std::string& failure) {
     disconnect();
@@ -39,18 +31,12 @@ bool X11Clipboard::publish(const std::string& text, std::string& failure) {
     if (selection.superseded()) {
         return true;
     }
-    if (selection.clipboardManagerRunning() &&
-        selection.handOverToClipboardManager(clipboardManagerLimit)) {
-        return true;
-    }
-    // A manager that has not confirmed may still have taken the text, as may a newer owner.
-    if (!selection.owned()) {
-        return true;
-    }
     if (xcb_connection_has_error(connection_)) {
         failure = "the connection to the X server broke";
         return false;
     }
+    // The holder conducts any hand-over to a clipboard manager, so that no run waits on one:
+    // some confirm within milliseconds, others never answer at all.
     if (!startSelectionHolder(selection, connection_, failure)) {
         return false;
     }

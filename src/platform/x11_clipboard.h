@@ -5,9 +5,9 @@
 #include <string>
 
 // The CLIPBOARD of the X server named by DISPLAY. Since the text must stay pasteable after the
-// program exits, publishing takes the selection and then hands the text to the clipboard
-// manager when one runs, and otherwise passes the selection, with the connection it was taken
-// on, to a detached holder process.
+// program exits, publishing takes the selection and passes it, with the connection it was
+// taken on, to a detached holder process, which hands the text to the clipboard manager when
+// one runs and otherwise keeps serving it.
 class X11Clipboard {
 public:
     X11Clipboard() = default;

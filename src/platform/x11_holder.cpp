@@ -49,7 +49,10 @@ bool startSelectionHolder(ClipboardSelection& selection, xcb_connection_t* conne
     }
     if (holder == 0) {
         detachFromCaller(xcb_get_file_descriptor(connection));
-        selection.serveUntilLost();
+        if (selection.clipboardManagerRunning()) {
+            selection.askClipboardManagerToSave();
+        }
+        selection.serveUntilLostOrSaved();
         // No clean-up: the X server drops our window with the connection, and nothing else is
         // held.
         _exit(0);

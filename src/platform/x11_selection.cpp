@@ -72,10 +72,7 @@ bool ClipboardSelection::acquire() {
     return true;
 }
 
-bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds limit) {
-    if (superseded_) {
-        return true; // the newer text is the one to keep, and its owner's to hand over
-    }
+void ClipboardSelection::askClipboardManagerToSave() {
     // The request names the targets to save, as the freedesktop protocol allows: the manager
     // needs no TARGETS round trip, and leaves out TIMESTAMP, which would be our time, not its.
     const std::vector<xcb_atom_t> textTargets = conversions_.textTargets();
@@ -85,28 +82,15 @@ bool ClipboardSelection::handOverToClipboardManager(std::chrono::milliseconds li
     xcb_convert_selection(connection_, window_, atoms_.clipboardManager, atoms_.saveTargets,
                           atoms_.ownProperty, ownedSince_);
     xcb_flush(connection_);
-
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (xcb_generic_event_t* event = nextEvent(deadline)) {
-        const Outcome outcome = handleEvent(*event);
-        std::free(event);
-        if (outcome == Outcome::Saved) {
-            return true;
-        }
-        if (outcome == Outcome::SaveRefused) {
-            return false;
-        }
-        // Losing the CLIPBOARD here is expected: the manager takes it over once it has saved.
-        lost_ = lost_ || outcome == Outcome::Lost;
-    }
-    return false;
 }
 
-void ClipboardSelection::serveUntilLost() {
+void ClipboardSelection::serveUntilLostOrSaved() {
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
         const Outcome outcome = handleEvent(*event);
         std::free(event);
-        if (outcome == Outcome::Lost) {
+        // A manager that saved owns the CLIPBOARD by now, or takes it once our window goes. One
+        // that refused, such as one that already holds this text, leaves it ours to serve.
+        if (outcome == Outcome::Lost || outcome == Outcome::Saved) {
             return;
         }
     }

@@ -27,15 +27,15 @@ public:
     bool acquire();
     bool superseded() const { return superseded_; }
     bool clipboardManagerRunning() const { return clipboardManagerRunning_; }
-    // False once another client has taken the CLIPBOARD from us.
-    bool owned() const { return !lost_; }
 
-    // Asks the clipboard manager to save the text (freedesktop SAVE_TARGETS) and answers its
-    // conversions meanwhile. True once the manager confirms within the time limit.
-    bool handOverToClipboardManager(std::chrono::milliseconds limit);
+    // Asks the clipboard manager to save the text (freedesktop SAVE_TARGETS) and returns at
+    // once: the manager's fetches and its answer arrive while the selection is served.
+    void askClipboardManagerToSave();
 
-    // Answers requests until another client takes the CLIPBOARD or the connection ends.
-    void serveUntilLost();
+    // Answers requests until the text no longer needs us: another client, the clipboard manager
+    // among them, has taken the CLIPBOARD, the manager has confirmed that it saved the text, or
+    // the connection has ended. A manager that refuses or never answers leaves the text here.
+    void serveUntilLostOrSaved();
 
     // For a process that has passed the connection on to another, which now serves the
     // selection: this object says nothing more to the server, not even that its window goes.
@@ -57,7 +57,6 @@ private:
     xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
     bool superseded_ = false;
     bool clipboardManagerRunning_ = false;
-    bool lost_ = false;
     bool passedOn_ = false;
     SelectionAtoms atoms_;
     TextConversions conversions_;

@@ -1,10 +1,10 @@
 // shotnote run as a user runs it: the real binary, a real X server (Xvfb) and xclip as an
 // independent client that pastes, seeds and takes the CLIPBOARD.
 #include "canon_photo_on_xvfb.h"
+#include "desktop_clipboard_manager.h"
 #include "fixtures.h"
 #include "process.h"
 #include "x_clipboard.h"
-#include "xfce_settings_daemon.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,16 @@ using namespace testsupport;
 
 const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
 const std::string seedText = "text that was there before";
+// "© " in UTF-8, which must reach a paster byte for byte.
+const std::string copyrightPrefix = "\xc2\xa9 ";
 
 // How long an asynchronous consequence (a holder leaving, a manager taking the selection)
 // may take before the test calls it missing. Healthy runs settle in milliseconds.
 constexpr auto settleLimit = std::chrono::seconds(5);
+
+// A run takes some 30 ms whatever clipboard manager runs; one that waited for a manager's answer
+// would stall for seconds. The bound only tells the two apart: speed is the benchmark's.
+constexpr double noWaitBound = 1.5;
 
 // A process that ended but was not reaped still answers kill(pid, 0), so liveness goes by its
 // executable, which a zombie no longer has.
@@ -343,7 +349,9 @@ TEST_P(ShotnoteHandingOver, EachLineToTheManagerAndLeavesNoHolder) {
 
         EXPECT_TRUE(publishedQuietly(run));
         EXPECT_EQ(manager->readLine(settleLimit), std::optional<std::string>("saved: " + line));
-        EXPECT_TRUE(holders().empty()) << "a holder was started although the manager saved";
+        // The holder conducts the hand-over and leaves once the manager has saved.
+        EXPECT_TRUE(waitUntil([&] { return holders().empty(); }, settleLimit))
+            << holders().size() << " holder(s) left although the manager saved";
         EXPECT_TRUE(waitUntil([&] { return clipboardShows(line); }, settleLimit))
             << "after the hand-over the clipboard reads " << clipboard();
         // The manager copied every text target, not only the one xclip asks for by default.
@@ -358,21 +366,43 @@ INSTANTIATE_TEST_SUITE_P(Fetching, ShotnoteHandingOver,
                              return info.param.name;
                          });
 
-TEST_F(ShotnoteWithClipboardManager, FallsBackToHolderWhenTheManagerNeverConfirms) {
+// A manager that owns CLIPBOARD_MANAGER but never answers SAVE_TARGETS, as some do, costs the
+// run nothing: the holder keeps the line, and the run returns without waiting for an answer.
+TEST_F(ShotnoteWithClipboardManager, KeepsTheLineInTheHolderWhenTheManagerNeverAnswers) {
     const std::unique_ptr<ChildProcess> manager = startManager({"--silent"});
 
-    // The wait for the manager is bounded; far more than its bound means shotnote hung.
     const RunResult run = runShotnote({canonPhoto_}, {}, std::chrono::seconds(15));
 
-    ASSERT_FALSE(run.timedOut) << run;
     EXPECT_TRUE(publishedQuietly(run));
+    EXPECT_LT(run.elapsedSeconds, noWaitBound) << "the run waited on the silent manager: " << run;
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(holders().size(), 1u);
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
+
+    // The line is served until another program copies; then the holder leaves.
+    seedClipboard(display(), seedText);
+    EXPECT_TRUE(waitUntil([&] { return holders().empty(); }, settleLimit))
+        << holders().size() << " holder(s) left after another program copied";
 }
 
-// The clipboard manager of an Xfce desktop, Xfce's own settings daemon. Like the GNOME, MATE
-// and Cinnamon daemons it grew from, it fetches what it saves through one MULTIPLE request.
-class ShotnoteWithXfceClipboardManager : public ShotnoteOnXvfb {
+// The clipboard managers that desktops run, each on a private session bus. Settings daemons
+// take the line over and confirm, so no shotnote process stays; a manager that never answers
+// and a watcher leave the line with one holder until another program copies.
+enum class ManagerOutcome { TakesTheLine, LeavesItToTheHolder };
+
+struct DesktopManagerCase {
+    const char* name;
+    const ManagerProgram* program;
+    ManagerOutcome outcome;
+};
+
+void PrintTo(const DesktopManagerCase& managerCase, std::ostream* stream) {
+    *stream << managerCase.name;
+}
+
+class ShotnoteWithDesktopManager : public ShotnoteOnXvfb,
+                                   public ::testing::WithParamInterface<DesktopManagerCase> {
 protected:
     void SetUp() override {
         ShotnoteOnXvfb::SetUp();
@@ -380,41 +410,84 @@ protected:
             return;
         }
         try {
-            daemon_ = std::make_unique<XfceSettingsDaemon>(display());
+            manager_ = std::make_unique<DesktopClipboardManager>(display(), *GetParam().program);
         } catch (const std::exception& error) {
-            FAIL() << "cannot start the Xfce clipboard manager: " << error.what();
+            FAIL() << "cannot start the clipboard manager: " << error.what();
         }
     }
 
-    std::unique_ptr<XfceSettingsDaemon> daemon_;
+    std::unique_ptr<DesktopClipboardManager> manager_;
 };
 
-TEST_F(ShotnoteWithXfceClipboardManager, TakesEachLineAndNoShotnoteProcessStays) {
-    // The second run takes the CLIPBOARD from the daemon itself and hands it back.
+TEST_P(ShotnoteWithDesktopManager, LineStaysPasteableUntilAnotherProgramCopies) {
+    const bool takesTheLine = GetParam().outcome == ManagerOutcome::TakesTheLine;
+    // The second run takes the CLIPBOARD from whoever kept the first line, the manager itself
+    // among them.
     for (const std::string pattern : {"MIELF", "LF"}) {
-        const RunResult run = runShotnote({"-pat", pattern, canonPhoto_});
-        const std::string line = pattern == "LF" ? "135.0 mm | F7.1" : canonLine;
+        const std::string line =
+            copyrightPrefix + (pattern == "LF" ? "135.0 mm | F7.1" : canonLine);
+        const RunResult run = runShotnote({"-pre", copyrightPrefix, "-pat", pattern, canonPhoto_});
 
-        EXPECT_TRUE(publishedQuietly(run));
-        EXPECT_TRUE(holders().empty())
-            << "a holder was started: the daemon did not accept the hand-over of " << pattern;
-        EXPECT_TRUE(waitUntil([&] { return selectionOwner(display()) == daemon_->managerWindow(); },
-                              settleLimit))
-            << "the daemon does not own the CLIPBOARD after the run with " << pattern;
-        EXPECT_EQ(clipboard(), (ClipboardRead{0, line}));
+        EXPECT_TRUE(publishedQuietly(run)) << pattern;
+        EXPECT_LT(run.elapsedSeconds, noWaitBound) << "the run waited on the manager: " << run;
+        EXPECT_EQ(clipboard(), (ClipboardRead{0, line})) << "at once, " << pattern;
+        if (takesTheLine) {
+            EXPECT_TRUE(waitUntil([&] { return holders().empty(); }, settleLimit))
+                << holders().size() << " shotnote process(es) left after the manager saved";
+            EXPECT_TRUE(
+                waitUntil([&] { return selectionOwner(display()) == manager_->managerWindow(); },
+                          settleLimit))
+                << "the manager does not own the CLIPBOARD after the run with " << pattern;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(clipboard(), (ClipboardRead{0, line})) << "a second later, " << pattern;
+        EXPECT_EQ(holders().size(), takesTheLine ? 0u : 1u) << pattern;
     }
-    EXPECT_TRUE(daemon_->running());
+    if (takesTheLine) {
+        // The manager saved the text targets that shotnote named, and not shotnote's
+        // TIMESTAMP, which would tell a requestor the wrong time of ownership.
+        const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
+        EXPECT_EQ(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
+        for (const std::string target :
+             {"UTF8_STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"}) {
+            EXPECT_EQ(readClipboardTarget(display(), target),
+                      (ClipboardRead{0, copyrightPrefix + "135.0 mm | F7.1"}))
+                << target;
+        }
+        // STRING carries the line in ISO Latin-1, where the sign is one byte.
+        EXPECT_EQ(readClipboardTarget(display(), "STRING"),
+                  (ClipboardRead{0, "\xa9 135.0 mm | F7.1"}));
+    }
 
-    // The daemon saved the text targets that shotnote named, and not shotnote's TIMESTAMP,
-    // which would tell a requestor the wrong time of ownership.
-    const ClipboardRead targets = readClipboardTarget(display(), "TARGETS");
-    EXPECT_EQ(targets.text.find("TIMESTAMP\n"), std::string::npos) << targets;
-    for (const std::string target :
-         {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"}) {
-        EXPECT_EQ(readClipboardTarget(display(), target), (ClipboardRead{0, "135.0 mm | F7.1"}))
-            << target;
-    }
+    // Another program copies: its text is the clipboard's, and no shotnote process is left.
+    seedClipboard(display(), seedText);
+    EXPECT_TRUE(waitUntil([&] { return holders().empty(); }, settleLimit))
+        << holders().size() << " shotnote process(es) left after another program copied";
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_TRUE(manager_->running());
 }
+
+std::string managerCaseName(const ::testing::TestParamInfo<DesktopManagerCase>& info) {
+    return info.param.name;
+}
+
+// Xfce's settings daemon, which the Debian 13 leg of the tests installs too.
+INSTANTIATE_TEST_SUITE_P(Xfce, ShotnoteWithDesktopManager,
+                         ::testing::Values(DesktopManagerCase{"SettingsDaemon", &xfceSettingsDaemon,
+                                                              ManagerOutcome::TakesTheLine}),
+                         managerCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherDesktops, ShotnoteWithDesktopManager,
+    ::testing::Values(
+        // Cinnamon's settings daemon, which fetches through one MULTIPLE request and confirms.
+        DesktopManagerCase{"CinnamonSettingsDaemon", &cinnamonClipboardDaemon,
+                           ManagerOutcome::TakesTheLine},
+        // The Xfce panel's manager: owns CLIPBOARD_MANAGER and never answers SAVE_TARGETS.
+        DesktopManagerCase{"XfceClipman", &xfceClipman, ManagerOutcome::LeavesItToTheHolder},
+        // A watcher: owns no CLIPBOARD_MANAGER and copies each new text into its history.
+        DesktopManagerCase{"Diodon", &diodonWatcher, ManagerOutcome::LeavesItToTheHolder}),
+    managerCaseName);
 
 // ---------------------------------------------------------------------------------------------
 // Failures: one "Error '...'" line on stdout, status 255, and the clipboard as it was.

@@ -562,6 +562,17 @@ std::optional<std::string> environmentValueOf(pid_t pid, const std::string& name
     return std::nullopt;
 }
 
+std::vector<pid_t> livePidsWithEnvironment(const std::string& name, const std::string& value) {
+    std::vector<pid_t> matching;
+    for (const pid_t pid : allPids()) {
+        const std::optional<ProcessStatus> status = statusOf(pid);
+        if (status && status->state != 'Z' && environmentValueOf(pid, name) == value) {
+            matching.push_back(pid);
+        }
+    }
+    return matching;
+}
+
 bool hasUnreapedZombieOf(const std::string& binaryPath) {
     // The kernel keeps at most 15 characters of the program name.
     const std::string fileName = binaryPath.substr(binaryPath.rfind('/') + 1);

@@ -101,6 +101,10 @@ std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath);
 // The value of NAME in the environment the process was started with, if it had one.
 std::optional<std::string> environmentValueOf(pid_t pid, const std::string& name);
 
+// The live processes started with NAME=value in their environment, such as everything started
+// under a private home.
+std::vector<pid_t> livePidsWithEnvironment(const std::string& name, const std::string& value);
+
 // True when some process is a zombie that someone is expected to reap: a child of this test
 // process, or a process named like the binary (/proc/PID/stat comm, since a zombie no longer
 // has /proc/PID/exe) whose parent is alive and is not PID 1. Orphans handed to PID 1 are left
