@@ -13,7 +13,7 @@ set -euo pipefail
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils)
 
-packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
+packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev)
 if [[ "${1:-build}" == windows ]]; then
     packages=("${windows_packages[@]}")
 elif [[ "${1:-build}" == test ]]; then
