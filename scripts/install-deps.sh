@@ -2,8 +2,8 @@
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
 # Usage: install-deps.sh [build|test|e2e-test|bench|windows]
 #   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
-#   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland need (the
-#   Debian 13 leg of the tests); bench: also the benchmark's tools; windows: what
+#   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland under sway
+#   need (the Debian 13 leg of the tests); bench: also the benchmark's tools; windows: what
 #   scripts/build-windows.sh needs to build the Windows program and its libraries
 set -euo pipefail
 
@@ -22,6 +22,10 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(clang libclang-rt-14-dev)
     # The Wayland tests under a headless sway, and the Windows program under Wine.
     packages+=(sway wl-clipboard wine64 "${windows_packages[@]}")
+    # Wayland compositors without a data-control protocol, headless: mutter, GNOME Shell with
+    # Xwayland, Weston, and GObject's Python bindings for the virtual keyboard of mutter's
+    # remote desktop interface.
+    packages+=(mutter gnome-shell xwayland weston python3-gi)
     # A desktop's clipboard manager: Xfce's settings daemon, on a private D-Bus session bus.
     packages+=(xfce4-settings dbus-daemon)
     # The checks of the manual page, bash completion, desktop entry and Debian package.

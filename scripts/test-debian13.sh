@@ -80,5 +80,7 @@ echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
 in_root cmake -S /src -B /build -DBUILD_TESTING=ON >/dev/null
 in_root cmake --build /build -j"$(nproc)"
 # The checks of the shipped files and of the desktop notifications need programs that this leg
-# does not install; they run on Debian 12.
-in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop'
+# does not install; they run on Debian 12. So do the tests on GNOME and Weston: the route to
+# the clipboard does not depend on the Exiv2 release line this leg is for, and GNOME Shell would
+# add some hundred packages to the root.
+in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop|wayland-compositors'
