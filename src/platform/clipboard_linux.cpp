@@ -66,6 +66,11 @@ bool publish(const std::string& text) {
 // The way to the clipboard in a Wayland session where wl-copy is installed; false with the
 // reason when there is none.
 bool chooseWaylandRoute() {
+    // A connection handed over in WAYLAND_SOCKET serves one client only: wl-copy's.
+    if (environmentNames("WAYLAND_SOCKET")) {
+        clipboard.route = Route::wayland;
+        return true;
+    }
     std::string unreachable;
     const std::optional<WaylandGlobals> globals = probeWaylandGlobals(globalsLimit, unreachable);
     // A compositor that cannot be asked is left to wl-copy, which says what is wrong.

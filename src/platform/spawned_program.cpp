@@ -41,6 +41,8 @@ int reapIfEnded(pid_t child, int& status) {
 
 void killGroupAndReap(pid_t child) {
     ::kill(-child, SIGKILL);
+    // Should the child not lead a group after all, it still ends, and the wait below returns.
+    ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -64,7 +66,7 @@ ProgramEnd waitForProgram(pid_t child, const std::string& program,
             return ProgramEnd::timedOut;
         }
         std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(2));
     }
     if (reaped < 0) {
         failure = "cannot wait for " + program + ": " + std::strerror(errno);

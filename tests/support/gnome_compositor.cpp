@@ -15,6 +15,8 @@ namespace {
 
 // GNOME Shell takes several seconds to start on a loaded machine.
 constexpr auto startLimit = std::chrono::seconds(60);
+constexpr auto attemptLimit = std::chrono::seconds(30);
+constexpr int startAttempts = 2;
 
 void closeToOthers(const std::string& folder) {
     if (::chmod(folder.c_str(), 0700) != 0) {
@@ -103,15 +105,24 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
         options.environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" +
                                       runtimeFolder_.path("system_bus"));
     }
-    compositor_ = std::make_unique<ChildProcess>(argv, options);
-
     const std::string socket = runtimeFolder_.path(socketName_);
-    const bool answering = waitUntil(
-        [&] {
-            return !compositor_->running() || (std::filesystem::exists(socket) &&
-                                               compositorAnswers(socket, std::chrono::seconds(2)));
-        },
-        startLimit);
+    // Now and then GNOME Shell stalls while it starts and never serves a client, above all
+    // beside another one starting; it gets one more start before the test fails.
+    bool answering = false;
+    for (int attempt = 0; attempt < startAttempts && !answering; ++attempt) {
+        compositor_.reset();
+        compositor_ = std::make_unique<ChildProcess>(argv, options);
+        answering = waitUntil(
+            [&] {
+                return !compositor_->running() ||
+                       (std::filesystem::exists(socket) &&
+                        compositorAnswers(socket, std::chrono::seconds(2)));
+            },
+            attemptLimit);
+        if (!compositor_->running()) {
+            break;
+        }
+    }
     if (!compositor_->running()) {
         throw std::runtime_error(program + " exited before it served clients (is " + program +
                                  " installed?)");
