@@ -28,8 +28,9 @@ const std::string waylandCopyProgram = "wl-copy";
 // tenth of a second once it may set the clipboard; a compositor that has given no focus by
 // then will not give it soon.
 constexpr std::chrono::milliseconds waylandCopyLimit{2000};
-// The compositor's globals come in one round trip, a few milliseconds.
-constexpr std::chrono::milliseconds globalsLimit{1000};
+// The compositor's globals come in two round trips of a few milliseconds; a compositor that
+// has not answered by then is left to wl-copy and its limit, so a run ends within 2.5 s.
+constexpr std::chrono::milliseconds globalsLimit{500};
 
 enum class Route { none, wayland, waylandFocus, x11 };
 
