@@ -2,9 +2,9 @@
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
 # Usage: install-deps.sh [build|test|e2e-test|package|bench|windows]
 #   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
-#   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland need (the
-#   Debian 13 leg of the tests); package: what scripts/test-package.sh needs to build, check and
-#   try the Debian package; bench: also the benchmark's tools; windows: what
+#   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland under sway
+#   need (the Debian 13 leg of the tests); package: what scripts/test-package.sh needs to build,
+#   check and try the Debian package; bench: also the benchmark's tools; windows: what
 #   scripts/build-windows.sh needs to build the Windows program and its libraries
 set -euo pipefail
 
@@ -14,7 +14,7 @@ set -euo pipefail
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils)
 
-packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev)
+packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev)
 if [[ "${1:-build}" == windows ]]; then
     packages=("${windows_packages[@]}")
 elif [[ "${1:-build}" == test ]]; then
@@ -23,6 +23,10 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(clang libclang-rt-14-dev)
     # The Wayland tests under a headless sway, and the Windows program under Wine.
     packages+=(sway wl-clipboard wine64 "${windows_packages[@]}")
+    # Wayland compositors without a data-control protocol, headless: mutter, GNOME Shell with
+    # Xwayland, Weston, and GObject's Python bindings for the virtual keyboard of mutter's
+    # remote desktop interface.
+    packages+=(mutter gnome-shell xwayland weston python3-gi)
     # The clipboard managers of desktops, each on a private D-Bus session bus: Xfce's settings
     # daemon, the Xfce panel's clipman, Cinnamon's settings daemon and the diodon watcher.
     packages+=(xfce4-settings xfce4-clipman cinnamon-settings-daemon diodon dbus-daemon)

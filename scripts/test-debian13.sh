@@ -80,10 +80,13 @@ echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
 
 in_root cmake -S /src -B /build -DBUILD_TESTING=ON >/dev/null
 in_root cmake --build /build -j"$(nproc)"
-# The checks of the shipped files, of the desktop notifications and of the clipboard managers of
-# desktops other than Xfce need programs that this leg does not install (Cinnamon's settings
-# daemon alone brings some two hundred packages); they run on Debian 12.
-in_root ctest --test-dir /build --output-on-failure -j2 -LE 'distribution|desktop|clipboard-managers'
+# The checks of the shipped files and of the desktop notifications need programs that this leg
+# does not install; they run on Debian 12. So do the tests beside the clipboard managers of
+# desktops other than Xfce and on GNOME and Weston: neither the hand-over nor the route to the
+# clipboard depends on the Exiv2 release line this leg is for, and Cinnamon's settings daemon
+# and GNOME Shell would each bring some hundreds of packages into the root.
+in_root ctest --test-dir /build --output-on-failure -j2 \
+    -LE 'distribution|desktop|clipboard-managers|wayland-compositors'
 
 # The Debian 13 package, built against Exiv2 0.28 here, checked by lintian here, installed with
 # apt-get and run on an X server of its own, as on Debian 12.

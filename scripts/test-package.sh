@@ -56,6 +56,7 @@ expect_field Recommends \
 expect_field Description "copy the shooting data of a photo to the clipboard"$'\n'" ?*"
 expect_field Depends "*$exiv2_library*"
 expect_field Depends "*libxcb1*"
+expect_field Depends "*libwayland-client0*"
 
 # --- contents: exactly these files, the program executable --------------------------------
 files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -41,14 +42,25 @@ private:
     }
 };
 
-// Reads both streams until the program has closed them. Reading them together means that a
-// program which fills one pipe while we wait on the other cannot stall.
-void drain(int outputEnd, std::string& output, int errorEnd, std::string& errors) {
+// Reads both streams until the program has closed them or the deadline has passed. Reading
+// them together means that a program which fills one pipe while we wait on the other cannot
+// stall.
+void drain(int outputEnd, std::string& output, int errorEnd, std::string& errors,
+           std::chrono::steady_clock::time_point deadline) {
     pollfd streams[2] = {{outputEnd, POLLIN, 0}, {errorEnd, POLLIN, 0}};
     std::string* texts[2] = {&output, &errors};
     int open = 2;
     while (open > 0) {
-        if (::poll(streams, 2, -1) < 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        const int ready = ::poll(streams, 2, static_cast<int>(left.count()));
+        if (ready == 0) {
+            return;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -80,7 +92,9 @@ std::string lastLineOf(std::string text) {
 
 } // namespace
 
-bool runForOutput(const std::vector<std::string>& argv, std::string& output, std::string& failure) {
+bool runForOutput(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                  std::string& output, std::string& failure) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     Pipe outputPipe;
     Pipe errorPipe;
     if (!outputPipe.open() || !errorPipe.open()) {
@@ -92,7 +106,13 @@ bool runForOutput(const std::vector<std::string>& argv, std::string& output, std
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outputPipe.writeEnd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorPipe.writeEnd, STDERR_FILENO);
-    const pid_t child = spawnProgram(argv, &actions, nullptr, failure);
+    // A process group of its own, so that on a time-out whatever it started ends with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const pid_t child = spawnProgram(argv, &actions, &attributes, failure);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (child < 0) {
         return false;
@@ -101,9 +121,14 @@ bool runForOutput(const std::vector<std::string>& argv, std::string& output, std
     errorPipe.closeWriteEnd();
 
     std::string errors;
-    drain(outputPipe.readEnd, output, errorPipe.readEnd, errors);
-    if (waitForSuccess(child, argv[0], failure)) {
+    drain(outputPipe.readEnd, output, errorPipe.readEnd, errors, deadline);
+    const ProgramEnd end = waitForProgram(child, argv[0], deadline, failure);
+    if (end == ProgramEnd::succeeded) {
         return true;
+    }
+    if (end == ProgramEnd::timedOut) {
+        failure = argv[0] + " did not finish within " + secondsText(limit);
+        return false;
     }
     // What the program said of its failure tells more than its exit status.
     const std::string said = lastLineOf(errors);

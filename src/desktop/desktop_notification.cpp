@@ -3,6 +3,7 @@
 #include "command_output.h"
 #include "notification_id_file.h"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +18,9 @@ constexpr const char* service = "org.freedesktop.Notifications";
 constexpr const char* objectPath = "/org/freedesktop/Notifications";
 // A server that does not answer within this time shows nothing; the copy is done by then.
 constexpr const char* replySeconds = "5";
+// gdbus itself gets a second more to start and to give up on the reply; a gdbus that hangs
+// beyond that, such as one stuck connecting to a bus that does not answer, is ended.
+constexpr std::chrono::milliseconds callLimit{6000};
 
 std::vector<std::string> callOf(const std::string& method) {
     return {"gdbus",
@@ -70,7 +74,7 @@ bool showNotification(const Notice& notice, std::string& failure) {
     // Servers that read the body as markup say so with the capability "body-markup"; to the
     // others, markup would show through as text.
     std::string capabilities;
-    if (!runForOutput(callOf("GetCapabilities"), capabilities, failure)) {
+    if (!runForOutput(callOf("GetCapabilities"), callLimit, capabilities, failure)) {
         return false;
     }
     const bool readsMarkup = capabilities.find("'body-markup'") != std::string::npos;
@@ -83,7 +87,7 @@ bool showNotification(const Notice& notice, std::string& failure) {
                    stringArgument(readsMarkup ? escapeMarkup(notice.body) : notice.body), "@as []",
                    "@a{sv} {}", "int32 -1"});
     std::string reply;
-    if (!runForOutput(notify, reply, failure)) {
+    if (!runForOutput(notify, callLimit, reply, failure)) {
         return false;
     }
     std::uint32_t id = 0;

@@ -2,12 +2,21 @@
 // session the wl-copy program of wl-clipboard, which keeps the text in a background process of
 // its own; otherwise, or in a Wayland session without wl-copy but with Xwayland, the X server
 // named by DISPLAY. Setting the text keeps it; closing publishes it.
+//
+// wl-copy sets the clipboard without keyboard focus only where the compositor offers a
+// data-control manager (sway and other wlroots compositors). Elsewhere (GNOME, Weston) it opens
+// a window and waits for keyboard focus, which takes focus from the user's window, fails
+// without a keyboard, and never comes while GNOME Shell's overview is open. There the X
+// selection of Xwayland, which needs no focus and which the compositor hands on to Wayland
+// clients, is the better way when DISPLAY names it.
 #include "clipboard_platform.h"
 
 #include "clipboard_memory.h"
 #include "copy_command.h"
+#include "wayland_globals.h"
 #include "x11_clipboard.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -15,7 +24,15 @@ namespace {
 
 const std::string waylandCopyProgram = "wl-copy";
 
-enum class Route { none, wayland, x11 };
+// A user who pressed a key waits this long at most for wl-copy. It returns in well under a
+// tenth of a second once it may set the clipboard; a compositor that has given no focus by
+// then will not give it soon.
+constexpr std::chrono::milliseconds waylandCopyLimit{2000};
+// The compositor's globals come in two round trips of a few milliseconds; a compositor that
+// has not answered by then is left to wl-copy and its limit, so a run ends within 2.5 s.
+constexpr std::chrono::milliseconds globalsLimit{500};
+
+enum class Route { none, wayland, waylandFocus, x11 };
 
 struct LinuxClipboard {
     Route route = Route::none;
@@ -32,13 +49,50 @@ bool environmentNames(const char* variable) {
 }
 
 bool publish(const std::string& text) {
-    if (clipboard.route == Route::wayland) {
-        // The line as an argument: from its standard input, wl-copy would first copy the
-        // text into a file through cat, which takes longer than all the rest of a run.
-        return runCopyCommand({waylandCopyProgram, "--type", "text/plain", "--", text},
-                              std::nullopt, clipboard.failureReason);
+    if (clipboard.route == Route::x11) {
+        return clipboard.x11.publish(text, clipboard.failureReason);
     }
-    return clipboard.x11.publish(text, clipboard.failureReason);
+    // The line as an argument: from its standard input, wl-copy would first copy the text into
+    // a file through cat, which takes longer than all the rest of a run.
+    const ProgramEnd end = runCopyCommand({waylandCopyProgram, "--type", "text/plain", "--", text},
+                                          std::nullopt, waylandCopyLimit, clipboard.failureReason);
+    if (end == ProgramEnd::timedOut && clipboard.route == Route::waylandFocus) {
+        clipboard.failureReason = "the compositor gave wl-copy no keyboard focus within " +
+                                  secondsText(waylandCopyLimit) +
+                                  " (it offers no data-control protocol)";
+    }
+    return end == ProgramEnd::succeeded;
+}
+
+// The way to the clipboard in a Wayland session where wl-copy is installed; false with the
+// reason when there is none.
+bool chooseWaylandRoute() {
+    // A connection handed over in WAYLAND_SOCKET serves one client only: wl-copy's.
+    if (environmentNames("WAYLAND_SOCKET")) {
+        clipboard.route = Route::wayland;
+        return true;
+    }
+    std::string unreachable;
+    const std::optional<WaylandGlobals> globals = probeWaylandGlobals(globalsLimit, unreachable);
+    // A compositor that cannot be asked is left to wl-copy, which says what is wrong.
+    if (!globals || globals->dataControl) {
+        clipboard.route = Route::wayland;
+        return true;
+    }
+    std::string x11Failure;
+    if (clipboard.x11.connect(x11Failure)) {
+        clipboard.route = Route::x11;
+        return true;
+    }
+    if (!globals->keyboard) {
+        clipboard.failureReason =
+            std::string("the Wayland compositor offers no data-control protocol, ") +
+            (globals->seat ? "its seat has no keyboard" : "it has no seat") +
+            " to give wl-copy focus with, and " + x11Failure;
+        return false;
+    }
+    clipboard.route = Route::waylandFocus;
+    return true;
 }
 
 } // namespace
@@ -50,8 +104,7 @@ bool openClipboard() {
     clipboard.route = Route::none;
     const bool waylandSession = environmentNames("WAYLAND_DISPLAY");
     if (waylandSession && programInstalled(waylandCopyProgram)) {
-        clipboard.route = Route::wayland;
-        return true;
+        return chooseWaylandRoute();
     }
     if (!clipboard.x11.connect(clipboard.failureReason)) {
         if (waylandSession) {

@@ -5,12 +5,15 @@
 #include "clipboard_memory.h"
 #include "copy_command.h"
 
+#include <chrono>
 #include <string>
 
 namespace {
 
 // A fixed path: the system's own program, never one that PATH happens to name first.
 const std::string pasteboardCopyProgram = "/usr/bin/pbcopy";
+// pbcopy returns at once; one that does not has hung, and the user is not held for it.
+constexpr std::chrono::milliseconds pasteboardLimit{2000};
 
 struct MacClipboard {
     bool open = false;
@@ -52,8 +55,9 @@ bool setClipboardUnicodeText(const char*) {
 bool closeClipboard() {
     bool published = true;
     if (clipboard.open && clipboard.pendingText.text() != nullptr) {
-        published = runCopyCommand({pasteboardCopyProgram}, clipboard.pendingText.text(),
-                                   clipboard.failureReason);
+        published =
+            runCopyCommand({pasteboardCopyProgram}, clipboard.pendingText.text(), pasteboardLimit,
+                           clipboard.failureReason) == ProgramEnd::succeeded;
     }
     clipboard.pendingText.discard();
     clipboard.open = false;

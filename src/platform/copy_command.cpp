@@ -1,6 +1,6 @@
 #include "copy_command.h"
 
-#include "spawned_program.h"
+#include "anonymous_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -54,6 +54,40 @@ int inputHolding(const std::string& text, std::string& failure) {
     return readEnd;
 }
 
+// Where a clipboard program explains a failure, the explanation is its first line; an error line
+// has room for a part of it only.
+constexpr std::size_t explanationLimit = 160;
+
+// The first line with text that the program wrote to standard error, bounded, with control
+// characters as blanks; empty when it wrote nothing.
+std::string firstLineWritten(int errors) {
+    char buffer[1024];
+    const ssize_t count = ::pread(errors, buffer, sizeof buffer, 0);
+    std::string line;
+    for (ssize_t index = 0; index < count; ++index) {
+        const char byte = buffer[index];
+        if (byte == '\n' || byte == '\r') {
+            if (!line.empty()) {
+                break;
+            }
+            continue;
+        }
+        line += static_cast<unsigned char>(byte) < 0x20 ? ' ' : byte;
+    }
+    if (line.size() > explanationLimit) {
+        std::size_t end = explanationLimit;
+        // Not in the middle of a UTF-8 sequence: continuation bytes are 10xxxxxx.
+        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        line.resize(end);
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
 } // namespace
 
 bool programInstalled(const std::string& program) {
@@ -72,26 +106,37 @@ bool programInstalled(const std::string& program) {
     return false;
 }
 
-bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<std::string>& input,
-                    std::string& failure) {
+ProgramEnd runCopyCommand(const std::vector<std::string>& argv,
+                          const std::optional<std::string>& input, std::chrono::milliseconds limit,
+                          std::string& failure) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     const int standardInput =
         input ? inputHolding(*input, failure) : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (standardInput < 0) {
         if (!input) {
             failure = std::string("cannot open /dev/null: ") + std::strerror(errno);
         }
-        return false;
+        return ProgramEnd::failed;
+    }
+    const int errors = openAnonymousFile();
+    if (errors < 0) {
+        failure = std::string("cannot create a file for error messages: ") + std::strerror(errno);
+        ::close(standardInput);
+        return ProgramEnd::failed;
     }
     // Such programs leave a background process behind that keeps the text. Were it to inherit
-    // the caller's standard output or error, `out=$(shotnote photo.jpg)` would wait for it.
+    // the caller's standard output or error, `out=$(shotnote photo.jpg)` would wait for it; a
+    // pipe for its errors would either hold us up until that process ends or, once we stopped
+    // reading, end it with SIGPIPE when it writes. The file without a name does neither.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, standardInput, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
 
     // A session of its own, so that an interrupt or hangup meant for the caller's process
-    // group, such as Ctrl-C in the script that ran us, does not end that background process.
+    // group, such as Ctrl-C in the script that ran us, does not end that background process;
+    // it also makes the program lead a process group, which a time-out ends whole.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -100,5 +145,18 @@ bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<st
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(standardInput);
-    return child >= 0 && waitForSuccess(child, argv[0], failure);
+    ProgramEnd end = ProgramEnd::failed;
+    if (child >= 0) {
+        end = waitForProgram(child, argv[0], deadline, failure);
+    }
+    if (end == ProgramEnd::timedOut) {
+        failure = argv[0] + " did not finish within " + secondsText(limit);
+    } else if (end == ProgramEnd::failed && child >= 0) {
+        const std::string explanation = firstLineWritten(errors);
+        if (!explanation.empty()) {
+            failure += ": " + explanation;
+        }
+    }
+    ::close(errors);
+    return end;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "spawned_program.h"
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +14,12 @@
 // of the folders of PATH.
 bool programInstalled(const std::string& program);
 
-// Runs `argv` (argv[0] is looked up in PATH unless it holds a slash) without a shell, with
-// `input` as its whole standard input (without one, /dev/null) and its output streams on
-// /dev/null, and waits for it. True when it exits with status 0; otherwise false with the
-// reason in `failure`.
-bool runCopyCommand(const std::vector<std::string>& argv, const std::optional<std::string>& input,
-                    std::string& failure);
+// Runs `argv` (argv[0] is looked up in PATH unless it holds a slash) without a shell, in a
+// session of its own, with `input` as its whole standard input (without one, /dev/null) and its
+// standard output on /dev/null, and waits for it at most `limit`. On success a background
+// process it started goes on. Otherwise `failure` gives the reason: how it ended and the first
+// line it wrote to its standard error, or, after `limit`, that it did not finish in time, and
+// by then it and everything it started have been ended.
+ProgramEnd runCopyCommand(const std::vector<std::string>& argv,
+                          const std::optional<std::string>& input, std::chrono::milliseconds limit,
+                          std::string& failure);

@@ -1,9 +1,12 @@
 #include "spawned_program.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -25,21 +28,78 @@ pid_t spawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_
     return child;
 }
 
-bool waitForSuccess(pid_t child, const std::string& program, std::string& failure) {
-    int status = 0;
+namespace {
+
+// Reaps `child` if it has ended: 1 when it has, 0 while it runs, -1 on an error of waitpid.
+int reapIfEnded(pid_t child, int& status) {
     pid_t waited;
     do {
-        waited = ::waitpid(child, &status, 0);
+        waited = ::waitpid(child, &status, WNOHANG);
     } while (waited < 0 && errno == EINTR);
-    if (waited < 0) {
+    return waited == child ? 1 : waited == 0 ? 0 : -1;
+}
+
+void killGroupAndReap(pid_t child) {
+    ::kill(-child, SIGKILL);
+    // Should the child not lead a group after all, it still ends, and the wait below returns.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+ProgramEnd waitForProgram(pid_t child, const std::string& program,
+                          std::chrono::steady_clock::time_point deadline, std::string& failure) {
+    using Clock = std::chrono::steady_clock;
+    // Polling keeps the wait portable and free of signal handlers; the short first pauses keep a
+    // program that ends at once, as wl-copy does, from waiting on the poll.
+    auto pause = std::chrono::microseconds(200);
+    int status = 0;
+    int reaped;
+    while ((reaped = reapIfEnded(child, status)) == 0) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            killGroupAndReap(child);
+            failure = program + " did not finish in time";
+            return ProgramEnd::timedOut;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(2));
+    }
+    if (reaped < 0) {
         failure = "cannot wait for " + program + ": " + std::strerror(errno);
-        return false;
+        return ProgramEnd::failed;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return true;
+        return ProgramEnd::succeeded;
     }
     failure = WIFEXITED(status)
                   ? program + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                   : program + " was ended by signal " + std::to_string(WTERMSIG(status));
-    return false;
+    return ProgramEnd::failed;
+}
+
+bool waitForSuccess(pid_t child, const std::string& program, std::chrono::milliseconds limit,
+                    std::string& failure) {
+    const ProgramEnd end =
+        waitForProgram(child, program, std::chrono::steady_clock::now() + limit, failure);
+    if (end == ProgramEnd::timedOut) {
+        failure = program + " did not finish within " + secondsText(limit);
+    }
+    return end == ProgramEnd::succeeded;
+}
+
+std::string secondsText(std::chrono::milliseconds limit) {
+    const long long milliseconds = limit.count();
+    std::string text = std::to_string(milliseconds / 1000);
+    if (milliseconds % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + milliseconds % 1000).substr(1);
+        while (fraction.back() == '0') {
+            fraction.pop_back();
+        }
+        text += "." + fraction;
+    }
+    return text + " s";
 }

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@
 pid_t spawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions,
                    const posix_spawnattr_t* attributes, std::string& failure);
 
-// Waits for `child`, started as `program`. True when it exited with status 0; otherwise false
-// with how it ended in `failure`.
-bool waitForSuccess(pid_t child, const std::string& program, std::string& failure);
+enum class ProgramEnd { succeeded, failed, timedOut };
+
+// Waits for `child`, started as `program`, at most until `deadline`. The child must lead a
+// process group of its own (a session, or POSIX_SPAWN_SETPGROUP): when the deadline passes, the
+// whole group is killed, so nothing it started can act later, and the child is reaped. On
+// failure, `failure` says how the program ended; on a time-out, that it did not finish in time.
+ProgramEnd waitForProgram(pid_t child, const std::string& program,
+                          std::chrono::steady_clock::time_point deadline, std::string& failure);
+
+// The same with `limit` from now; true when the program exited with status 0.
+bool waitForSuccess(pid_t child, const std::string& program, std::chrono::milliseconds limit,
+                    std::string& failure);
+
+// A limit in words for an error line: "2 s", "0.5 s".
+std::string secondsText(std::chrono::milliseconds limit);

@@ -147,7 +147,8 @@ TEST_F(ShotnoteOnSway, FailingWlCopyIsReportedAndLeavesTheClipboardAlone) {
     const RunResult run = runShotnote({canonPhoto_}, {"WAYLAND_DISPLAY=wayland-nobody-serves"});
 
     EXPECT_TRUE(
-        failedWith(run, "Cannot place the text on the clipboard: wl-copy failed (exit status 1)"));
+        failedWith(run, "Cannot place the text on the clipboard: wl-copy failed (exit status 1): "
+                        "Failed to connect to a Wayland server"));
     EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
 }
 

@@ -1,20 +1,35 @@
 #include "copy_command.h"
 
 #include "fixtures.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Far beyond what starting a shell takes, even on a loaded machine.
+constexpr milliseconds generousLimit{20000};
+
+bool succeeds(const std::vector<std::string>& argv, const std::optional<std::string>& input,
+              std::string& failure) {
+    return runCopyCommand(argv, input, generousLimit, failure) == ProgramEnd::succeeded;
+}
+
 // Runs a shell line as the clipboard program; the program sees `file` as "$0".
 bool runShellLine(const std::string& line, const std::string& file, const std::string& text,
                   std::string& failure) {
-    return runCopyCommand({"sh", "-c", line, file}, text, failure);
+    return succeeds({"sh", "-c", line, file}, text, failure);
 }
 
 TEST(RunCopyCommand, GivesTheWholeTextOnStandardInputAndNothingMore) {
@@ -33,14 +48,15 @@ TEST(RunCopyCommand, WithoutInputGivesDevNull) {
     fixtures::TempDir folder;
     const std::string received = folder.path("received");
     std::string failure;
-    EXPECT_TRUE(runCopyCommand({"sh", "-c", "readlink /proc/$$/fd/0 > \"$0\"", received},
-                               std::nullopt, failure))
+    EXPECT_TRUE(
+        succeeds({"sh", "-c", "readlink /proc/$$/fd/0 > \"$0\"", received}, std::nullopt, failure))
         << failure;
     EXPECT_EQ(fixtures::readFileBytes(received), "/dev/null\n");
 }
 
-// A background process left by the program must not keep the caller's pipes open.
-TEST(RunCopyCommand, PutsTheProgramsOutputStreamsOnDevNull) {
+// A background process left by the program must not keep the caller's pipes open: output goes
+// to /dev/null, errors to a file without a name.
+TEST(RunCopyCommand, PutsTheProgramsOutputOnDevNullAndItsErrorsInAFileWithoutAName) {
     fixtures::TempDir folder;
     const std::string streams = folder.path("streams");
     std::string failure;
@@ -49,7 +65,47 @@ TEST(RunCopyCommand, PutsTheProgramsOutputStreamsOnDevNull) {
     EXPECT_TRUE(runShellLine("s=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" > \"$0\"",
                              streams, "", failure))
         << failure;
-    EXPECT_EQ(fixtures::readFileBytes(streams), "/dev/null\n/dev/null\n");
+    EXPECT_EQ(fixtures::readFileBytes(streams), "/dev/null\n/memfd:program-errors (deleted)\n");
+}
+
+// Such a background process may still write errors after the program has returned: that must
+// neither hold the caller up nor end the process with SIGPIPE.
+TEST(RunCopyCommand, ABackgroundProcessWritingErrorsLaterNeitherHoldsTheCallerNorDies) {
+    fixtures::TempDir folder;
+    const std::string alive = folder.path("alive");
+    std::string failure;
+    const auto start = Clock::now();
+
+    EXPECT_TRUE(
+        runShellLine("(sleep 1; echo later >&2; echo alive > \"$0\") & exit 0", alive, "", failure))
+        << failure;
+
+    EXPECT_LT(Clock::now() - start, milliseconds(900));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return std::filesystem::exists(alive) && fixtures::readFileBytes(alive) == "alive\n";
+        },
+        std::chrono::seconds(10)));
+}
+
+// A program that hangs, and what it started, are ended at the limit, so that nothing of theirs
+// can act after the caller has returned.
+TEST(RunCopyCommand, AtTheLimitEndsTheProgramAndEverythingItStarted) {
+    fixtures::TempDir folder;
+    const std::string late = folder.path("late");
+    std::string failure;
+    const auto start = Clock::now();
+
+    EXPECT_EQ(runCopyCommand({"sh", "-c", "(sleep 1; echo late > \"$0\") & sleep 30", late}, "",
+                             milliseconds(300), failure),
+              ProgramEnd::timedOut);
+
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, milliseconds(300));
+    EXPECT_LT(waited, milliseconds(900));
+    EXPECT_EQ(failure, "sh did not finish within 0.3 s");
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_FALSE(std::filesystem::exists(late)) << "a process the program started lived on";
 }
 
 struct FailureCase {
@@ -67,7 +123,7 @@ class RunCopyCommandFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(RunCopyCommandFailure, SaysWhy) {
     std::string failure;
-    EXPECT_FALSE(runCopyCommand(GetParam().argv, "text", failure));
+    EXPECT_EQ(runCopyCommand(GetParam().argv, "text", generousLimit, failure), ProgramEnd::failed);
     EXPECT_EQ(failure, GetParam().reason);
 }
 
@@ -76,6 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ExitStatus", {"sh", "-c", "exit 3"}, "sh failed (exit status 3)"},
         FailureCase{"Signal", {"sh", "-c", "kill -TERM $$"}, "sh was ended by signal 15"},
+        // The program's own explanation: its first line with text, bounded, on one line.
+        FailureCase{
+            "Explanation",
+            {"sh", "-c", "printf '\\n  This seat has no keyboard\\t\\r\\nmore\\n' >&2; exit 1"},
+            "sh failed (exit status 1):   This seat has no keyboard"},
+        FailureCase{"LongExplanation",
+                    {"sh", "-c", "printf 'a%.0s' $(seq 200) >&2; exit 2"},
+                    "sh failed (exit status 2): " + std::string(160, 'a')},
+        // Cut before a letter that does not fit whole: \303\251 is é in UTF-8.
+        FailureCase{"ExplanationCutBetweenLetters",
+                    {"sh", "-c", "printf 'a%.0s' $(seq 159) >&2; printf '\\303\\251b' >&2; exit 2"},
+                    "sh failed (exit status 2): " + std::string(159, 'a')},
         FailureCase{"NotInstalled",
                     {"shotnote-no-such-program"},
                     "cannot run shotnote-no-such-program: No such file or directory"}),

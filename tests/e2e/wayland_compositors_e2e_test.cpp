@@ -1,0 +1,171 @@
+// shotnote on Wayland compositors without a data-control protocol, where wl-copy sets the
+// clipboard only with keyboard focus: mutter and GNOME Shell (headless, with a virtual monitor)
+// and Weston (headless, no seat). Independent clients read the clipboard back: wl-paste, which
+// itself needs keyboard focus, and xclip through Xwayland.
+#include "fixtures.h"
+#include "gnome_compositor.h"
+#include "process.h"
+#include "wayland_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string seedText = "text that was there before";
+
+// What a user waits at most for wl-copy, and a margin for starting shotnote on a busy machine.
+constexpr double copyLimitSeconds = 2.0;
+constexpr double startMarginSeconds = 1.0;
+
+// A run that cannot work must say so at once, not after the limit.
+constexpr double promptSeconds = 1.0;
+
+// How long after a run a late writer, such as a wl-copy left waiting for focus, would have
+// changed the clipboard: GNOME Shell hands focus about two seconds after the overview closes.
+constexpr auto settleTime = std::chrono::seconds(3);
+
+const std::string noKeyboardError =
+    "Cannot open the clipboard: the Wayland compositor offers no data-control protocol, its "
+    "seat has no keyboard to give wl-copy focus with, and DISPLAY is not set";
+
+class WithoutDataControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        canonPhoto_ = folder_.path("canon.jpg");
+        fixtures::makeFixtureJpeg(canonPhoto_, fixtures::canonExif());
+    }
+
+    RunResult runShotnote(const EnvironmentChanges& environment) const {
+        RunOptions options;
+        options.environment = environment;
+        // Well beyond the limit: a run that hangs shows as timedOut, not as a stuck test.
+        options.timeout = std::chrono::seconds(20);
+        return runProcess({SHOTNOTE_BINARY, canonPhoto_}, options);
+    }
+
+    fixtures::TempDir folder_;
+    std::string canonPhoto_;
+};
+
+::testing::AssertionResult publishedWithin(const RunResult& run, double seconds) {
+    if (run.exited && run.exitStatus == 0 && run.out.empty() && run.elapsedSeconds < seconds) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "expected a quiet success within " << seconds << " s, saw " << run;
+}
+
+::testing::AssertionResult failedWithin(const RunResult& run, const std::string& message,
+                                        double seconds) {
+    if (run.exited && run.exitStatus == 255 && run.out == "Error '" + message + "'\n" &&
+        run.elapsedSeconds < seconds) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "expected the error '" << message << "' within " << seconds << " s, saw " << run;
+}
+
+ClipboardRead readXClipboard(const EnvironmentChanges& environment) {
+    RunOptions options;
+    options.environment = environment;
+    options.timeout = std::chrono::seconds(10);
+    const RunResult read = runProcess({"xclip", "-o", "-selection", "clipboard"}, options);
+    return {read.exited ? read.exitStatus : 128 + read.signal, read.out};
+}
+
+TEST_F(WithoutDataControl, OnMutterWithoutKeyboardTheErrorComesAtOnceAndNothingIsCopiedLater) {
+    GnomeCompositor mutter(GnomeCompositor::Kind::mutter);
+
+    const RunResult run = runShotnote(mutter.clientEnvironment());
+
+    EXPECT_TRUE(failedWithin(run, noKeyboardError, promptSeconds));
+    // Only a keyboard lets a Wayland client read the clipboard here: it is still empty.
+    std::this_thread::sleep_for(settleTime);
+    RemoteDesktopKeyboard keyboard(mutter.clientEnvironment());
+    EXPECT_NE(readWaylandClipboard(mutter.clientEnvironment()).status, 0)
+        << readWaylandClipboard(mutter.clientEnvironment());
+}
+
+TEST_F(WithoutDataControl, OnMutterWithAKeyboardWlCopyPublishesTheLineAndItStays) {
+    GnomeCompositor mutter(GnomeCompositor::Kind::mutter);
+    RemoteDesktopKeyboard keyboard(mutter.clientEnvironment());
+    seedWaylandClipboard(mutter.clientEnvironment(), seedText);
+
+    const RunResult run = runShotnote(mutter.clientEnvironment());
+
+    EXPECT_TRUE(publishedWithin(run, copyLimitSeconds));
+    EXPECT_EQ(readWaylandClipboard(mutter.clientEnvironment()), (ClipboardRead{0, canonLine}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(readWaylandClipboard(mutter.clientEnvironment()), (ClipboardRead{0, canonLine}));
+}
+
+TEST_F(WithoutDataControl, OnWestonWithoutSeatTheErrorComesAtOnce) {
+    WestonServer weston;
+
+    const RunResult run = runShotnote(weston.clientEnvironment());
+
+    EXPECT_TRUE(failedWithin(run,
+                             "Cannot open the clipboard: the Wayland compositor offers no "
+                             "data-control protocol, it has no seat to give wl-copy focus with, "
+                             "and DISPLAY is not set",
+                             promptSeconds));
+}
+
+class OnGnomeShellWithTheOverviewOpen : public WithoutDataControl {
+protected:
+    void SetUp() override {
+        WithoutDataControl::SetUp();
+        try {
+            shell_ = std::make_unique<GnomeCompositor>(GnomeCompositor::Kind::gnomeShell);
+            keyboard_ = std::make_unique<RemoteDesktopKeyboard>(shell_->clientEnvironment());
+            // GNOME Shell starts with the overview open, where no client gets focus.
+            shell_->setOverviewActive(false);
+            seedWaylandClipboard(shell_->clientEnvironment(), seedText);
+            shell_->setOverviewActive(true);
+        } catch (const std::exception& error) {
+            FAIL() << "cannot set up GNOME Shell for the test: " << error.what();
+        }
+    }
+
+    std::unique_ptr<GnomeCompositor> shell_;
+    std::unique_ptr<RemoteDesktopKeyboard> keyboard_;
+};
+
+// Without Xwayland only wl-copy is left, and the overview never gives it focus: the run ends at
+// the limit, and the wl-copy it started must not take the clipboard once the overview closes.
+TEST_F(OnGnomeShellWithTheOverviewOpen, WithoutXwaylandTheRunEndsAtTheLimitAndChangesNothing) {
+    const RunResult run = runShotnote(shell_->clientEnvironment());
+
+    EXPECT_TRUE(failedWithin(run,
+                             "Cannot place the text on the clipboard: the compositor gave wl-copy "
+                             "no keyboard focus within 2 s (it offers no data-control protocol)",
+                             copyLimitSeconds + startMarginSeconds));
+    EXPECT_GE(run.elapsedSeconds, copyLimitSeconds) << run;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shell_->setOverviewActive(false);
+    std::this_thread::sleep_for(settleTime);
+    EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, seedText}));
+}
+
+// The X selection of Xwayland needs no focus, and GNOME Shell hands it on to Wayland clients.
+TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandTheXSelectionTakesTheLineAtOnce) {
+    const RunResult run = runShotnote(shell_->xwaylandEnvironment());
+
+    EXPECT_TRUE(publishedWithin(run, promptSeconds));
+    EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shell_->setOverviewActive(false);
+    std::this_thread::sleep_for(settleTime);
+    EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, canonLine}));
+    EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
+}
+
+} // namespace

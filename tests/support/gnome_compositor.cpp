@@ -1,0 +1,264 @@
+#include "gnome_compositor.h"
+
+#include "wayland_answer.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+// GNOME Shell takes several seconds to start on a loaded machine.
+constexpr auto startLimit = std::chrono::seconds(60);
+constexpr auto attemptLimit = std::chrono::seconds(30);
+constexpr int startAttempts = 2;
+
+void closeToOthers(const std::string& folder) {
+    if (::chmod(folder.c_str(), 0700) != 0) {
+        throw std::runtime_error("cannot close the runtime folder " + folder + ": " +
+                                 std::strerror(errno));
+    }
+}
+
+// A private bus whose socket is at `socketPath`; returns once a client can reach it.
+std::unique_ptr<ChildProcess> startBus(const std::string& socketPath) {
+    SpawnOptions options;
+    options.inheritError = false;
+    auto bus = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--address=unix:path=" + socketPath},
+        options);
+    if (!waitUntil([&] { return std::filesystem::exists(socketPath) || !bus->running(); },
+                   startLimit) ||
+        !bus->running()) {
+        throw std::runtime_error("dbus-daemon did not start (is dbus-daemon installed?)");
+    }
+    return bus;
+}
+
+// The X display whose lock file names the compositor's process: "N" for /tmp/.XN-lock, the
+// lowest such number (the compositor locks a second display for its own use).
+std::string xDisplayLockedBy(pid_t compositor) {
+    int lowest = -1;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 8 || name.compare(0, 2, ".X") != 0 ||
+            name.compare(name.size() - 5, 5, "-lock") != 0) {
+            continue;
+        }
+        std::ifstream lock(entry.path());
+        pid_t owner = 0;
+        if (lock >> owner && owner == compositor) {
+            const int number = std::atoi(name.substr(2, name.size() - 7).c_str());
+            if (lowest < 0 || number < lowest) {
+                lowest = number;
+            }
+        }
+    }
+    return lowest < 0 ? std::string() : ":" + std::to_string(lowest);
+}
+
+std::string xAuthorityIn(const std::string& runtimeFolder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder, error)) {
+        if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+GnomeCompositor::GnomeCompositor(Kind kind) {
+    closeToOthers(runtimeFolder_.root());
+    socketName_ = "wayland-test";
+    const std::string program = kind == Kind::mutter ? "mutter" : "gnome-shell";
+    SpawnOptions options;
+    options.inheritError = false;
+    options.environment = {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(),
+                           "HOME=" + runtimeFolder_.root(),
+                           "XDG_CONFIG_HOME=" + runtimeFolder_.path(".config"),
+                           "XDG_CACHE_HOME=" + runtimeFolder_.path(".cache"),
+                           "XDG_DATA_HOME=" + runtimeFolder_.path(".local/share"),
+                           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder_.path("bus"),
+                           "NO_AT_BRIDGE=1",
+                           "DISPLAY",
+                           "XAUTHORITY",
+                           "WAYLAND_DISPLAY",
+                           "WAYLAND_SOCKET",
+                           "SESSION_MANAGER"};
+    sessionBus_ = startBus(runtimeFolder_.path("bus"));
+    std::vector<std::string> argv{program,     "--headless",
+                                  "--wayland", "--virtual-monitor",
+                                  "1280x720",  "--wayland-display=" + socketName_};
+    if (kind == Kind::mutter) {
+        argv.push_back("--no-x11");
+    } else {
+        systemBus_ = startBus(runtimeFolder_.path("system_bus"));
+        options.environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" +
+                                      runtimeFolder_.path("system_bus"));
+    }
+    const std::string socket = runtimeFolder_.path(socketName_);
+    // Now and then GNOME Shell stalls while it starts and never serves a client, above all
+    // beside another one starting; it gets one more start before the test fails.
+    bool answering = false;
+    for (int attempt = 0; attempt < startAttempts && !answering; ++attempt) {
+        compositor_.reset();
+        compositor_ = std::make_unique<ChildProcess>(argv, options);
+        answering = waitUntil(
+            [&] {
+                return !compositor_->running() ||
+                       (std::filesystem::exists(socket) &&
+                        compositorAnswers(socket, std::chrono::seconds(2)));
+            },
+            attemptLimit);
+        if (!compositor_->running()) {
+            break;
+        }
+    }
+    if (!compositor_->running()) {
+        throw std::runtime_error(program + " exited before it served clients (is " + program +
+                                 " installed?)");
+    }
+    if (!answering) {
+        throw std::runtime_error(program + " did not answer a client within the time limit");
+    }
+    if (kind == Kind::gnomeShell) {
+        RunOptions call;
+        call.environment = clientEnvironment();
+        call.timeout = startLimit;
+        const RunResult shell =
+            runProcess({"gdbus", "wait", "--session", "--timeout", "60", "org.gnome.Shell"}, call);
+        if (!shell.exited || shell.exitStatus != 0) {
+            throw std::runtime_error("GNOME Shell did not take its bus name: " + shell.err);
+        }
+        const bool xwayland = waitUntil(
+            [&] {
+                xDisplay_ = xDisplayLockedBy(compositor_->pid());
+                xAuthority_ = xAuthorityIn(runtimeFolder_.root());
+                return !xDisplay_.empty() && !xAuthority_.empty() &&
+                       std::filesystem::exists("/tmp/.X11-unix/X" + xDisplay_.substr(1));
+            },
+            startLimit);
+        if (!xwayland) {
+            throw std::runtime_error("GNOME Shell started no Xwayland (is xwayland installed?)");
+        }
+    }
+}
+
+GnomeCompositor::~GnomeCompositor() {
+    // The clients (wl-copy's background processes, Xwayland) leave with the compositor, the
+    // buses after it.
+    compositor_.reset();
+    sessionBus_.reset();
+    systemBus_.reset();
+}
+
+EnvironmentChanges GnomeCompositor::clientEnvironment() const {
+    return {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(), "WAYLAND_DISPLAY=" + socketName_,
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder_.path("bus"), "DISPLAY",
+            "XAUTHORITY"};
+}
+
+EnvironmentChanges GnomeCompositor::xwaylandEnvironment() const {
+    EnvironmentChanges environment = clientEnvironment();
+    environment.push_back("DISPLAY=" + xDisplay_);
+    environment.push_back("XAUTHORITY=" + xAuthority_);
+    return environment;
+}
+
+void GnomeCompositor::setOverviewActive(bool active) const {
+    RunOptions call;
+    call.environment = clientEnvironment();
+    call.timeout = std::chrono::seconds(10);
+    const std::string value = active ? "<true>" : "<false>";
+    const RunResult set =
+        runProcess({"gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                    "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
+                    "org.gnome.Shell", "OverviewActive", value},
+                   call);
+    const bool changed = waitUntil(
+        [&] {
+            const RunResult get = runProcess(
+                {"gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                 "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
+                 "org.gnome.Shell", "OverviewActive"},
+                call);
+            return get.out == "(" + value + ",)\n";
+        },
+        std::chrono::seconds(10));
+    if (!set.exited || set.exitStatus != 0 || !changed) {
+        throw std::runtime_error("GNOME Shell did not change OverviewActive: " + set.err);
+    }
+}
+
+RemoteDesktopKeyboard::RemoteDesktopKeyboard(const EnvironmentChanges& compositorEnvironment) {
+    SpawnOptions options;
+    options.readableOutput = true;
+    options.environment = compositorEnvironment;
+    // Debian's own Python, where the GObject bindings (python3-gi) are installed.
+    client_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", REMOTE_DESKTOP_KEYBOARD_SCRIPT}, options);
+    if (client_->readLine(std::chrono::seconds(30)) != std::optional<std::string>("ready")) {
+        throw std::runtime_error("the remote desktop session added no keyboard");
+    }
+    std::string runtimeFolder;
+    std::string socketName;
+    for (const std::string& change : compositorEnvironment) {
+        if (change.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+            runtimeFolder = change.substr(16);
+        } else if (change.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+            socketName = change.substr(16);
+        }
+    }
+    const std::string socket = runtimeFolder + "/" + socketName;
+    if (!waitUntil([&] { return seatHasKeyboard(socket, std::chrono::seconds(2)); },
+                   std::chrono::seconds(30))) {
+        throw std::runtime_error("the compositor's seat shows no keyboard");
+    }
+}
+
+WestonServer::WestonServer() {
+    closeToOthers(runtimeFolder_.root());
+    socketName_ = "wayland-test";
+    SpawnOptions options;
+    options.inheritError = false;
+    options.environment = {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(),
+                           "HOME=" + runtimeFolder_.root(), "DISPLAY", "WAYLAND_DISPLAY",
+                           "WAYLAND_SOCKET"};
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"weston", "--backend=headless-backend.so",
+                                 "--socket=" + socketName_, "--idle-time=0"},
+        options);
+    const std::string socket = runtimeFolder_.path(socketName_);
+    const bool answering = waitUntil(
+        [&] {
+            return !server_->running() || (std::filesystem::exists(socket) &&
+                                           compositorAnswers(socket, std::chrono::seconds(2)));
+        },
+        startLimit);
+    if (!server_->running()) {
+        throw std::runtime_error("weston exited before it served clients (is weston installed?)");
+    }
+    if (!answering) {
+        throw std::runtime_error("weston did not answer a client within the time limit");
+    }
+}
+
+WestonServer::~WestonServer() {
+    server_.reset();
+}
+
+EnvironmentChanges WestonServer::clientEnvironment() const {
+    return {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(), "WAYLAND_DISPLAY=" + socketName_, "DISPLAY",
+            "XAUTHORITY"};
+}
+
+} // namespace testsupport

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "fixtures.h"
+#include "process.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// A private GNOME compositor for one test, headless, with a virtual monitor: mutter alone, or
+// GNOME Shell. Neither offers a data-control protocol, so a Wayland client sets the clipboard
+// only with keyboard focus; the seat has no keyboard until a RemoteDesktopKeyboard adds one.
+//
+// What they need, found by trial:
+// - a D-Bus session bus of their own (a private dbus-daemon), a private HOME and a mode-700
+//   XDG_RUNTIME_DIR;
+// - GNOME Shell also a system bus: a second private session-type bus given as
+//   DBUS_SYSTEM_BUS_ADDRESS is enough;
+// - a wait until the compositor answers a client, since GNOME Shell can stall while it
+//   starts, and for GNOME Shell until it owns org.gnome.Shell.
+// mutter runs without X11 (--no-x11); GNOME Shell starts Xwayland, whose display and
+// authority file are found through the lock file that the compositor writes for it.
+// Construction throws std::runtime_error, with the reason, when the compositor cannot start.
+class GnomeCompositor {
+public:
+    enum class Kind { mutter, gnomeShell };
+
+    explicit GnomeCompositor(Kind kind);
+    ~GnomeCompositor();
+    GnomeCompositor(const GnomeCompositor&) = delete;
+    GnomeCompositor& operator=(const GnomeCompositor&) = delete;
+
+    // XDG_RUNTIME_DIR, WAYLAND_DISPLAY and the session bus, with no X display.
+    EnvironmentChanges clientEnvironment() const;
+    // The same with DISPLAY and XAUTHORITY of Xwayland, as a GNOME session sets them.
+    EnvironmentChanges xwaylandEnvironment() const;
+
+    // Opens or closes GNOME Shell's Activities overview (org.gnome.Shell's OverviewActive).
+    void setOverviewActive(bool active) const;
+
+private:
+    fixtures::TempDir runtimeFolder_;
+    std::unique_ptr<ChildProcess> systemBus_;
+    std::unique_ptr<ChildProcess> sessionBus_;
+    std::unique_ptr<ChildProcess> compositor_;
+    std::string socketName_;
+    std::string xDisplay_;
+    std::string xAuthority_;
+};
+
+// A keyboard on the compositor's seat, from a client of org.gnome.Mutter.RemoteDesktop that
+// creates a session, starts it and presses Shift once (the device appears on first use). The
+// client stays connected while the object lives: the compositor ends the session, and removes
+// the keyboard, when its caller leaves. Throws std::runtime_error when the keyboard cannot be
+// added.
+class RemoteDesktopKeyboard {
+public:
+    explicit RemoteDesktopKeyboard(const EnvironmentChanges& compositorEnvironment);
+    RemoteDesktopKeyboard(const RemoteDesktopKeyboard&) = delete;
+    RemoteDesktopKeyboard& operator=(const RemoteDesktopKeyboard&) = delete;
+
+private:
+    std::unique_ptr<ChildProcess> client_;
+};
+
+// A private Weston for one test on its headless backend: no seat at all.
+class WestonServer {
+public:
+    WestonServer();
+    ~WestonServer();
+    WestonServer(const WestonServer&) = delete;
+    WestonServer& operator=(const WestonServer&) = delete;
+
+    EnvironmentChanges clientEnvironment() const;
+
+private:
+    fixtures::TempDir runtimeFolder_;
+    std::unique_ptr<ChildProcess> server_;
+    std::string socketName_;
+};
+
+} // namespace testsupport
