@@ -5,10 +5,10 @@
 # or by `cmake --install --prefix`.
 include(GNUInstallDirs)
 
-# On Windows, the release zip: the program with the README and the licence beside it, in one
-# folder.
+# On Windows, the release zip: the program and shotnote-notify (the windowless program of
+# Explorer's verb and "Send to"), with the README and the licence beside them, in one folder.
 if(WIN32)
-  install(TARGETS shotnote RUNTIME DESTINATION .)
+  install(TARGETS shotnote shotnote-notify RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
   return()
 endif()

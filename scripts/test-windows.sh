@@ -13,18 +13,19 @@ cd "$(dirname "$0")/.."
 build="$PWD/build-windows"
 helpers="$build/tests"
 shotnote="$build/shotnote.exe"
+notify="$build/shotnote-notify.exe"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 objdump=x86_64-w64-mingw32-objdump
-for tool in x86_64-w64-mingw32-g++-posix "$objdump" "$wine" "$wineserver" script; do
+for tool in x86_64-w64-mingw32-g++-posix "$objdump" "$wine" "$wineserver" script Xvfb perl; do
     if ! command -v "$tool" >/dev/null; then
         echo "test-windows: $tool is missing (bash scripts/install-deps.sh test)" >&2
         exit 1
     fi
 done
 zips=("$build"/shotnote-*-win64.zip)
-if [[ ! -f "$shotnote" || ! -f "${zips[0]}" ]]; then
-    echo "test-windows: build-windows/shotnote.exe or its zip is missing" \
+if [[ ! -f "$shotnote" || ! -f "$notify" || ! -f "${zips[0]}" ]]; then
+    echo "test-windows: build-windows/shotnote.exe, shotnote-notify.exe or the zip is missing" \
         "(bash scripts/build-windows.sh)" >&2
     exit 1
 fi
@@ -345,21 +346,26 @@ fi
 exec {keys}>&-
 kill "$console" 2>/dev/null || true
 
-# --- One executable that needs nothing but the system's DLLs.
-imports="$("$objdump" -p "$shotnote" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
-foreign=""
-for dll in $imports; do
-    case "${dll,,}" in
-    kernel32.dll | user32.dll | advapi32.dll | shell32.dll | psapi.dll | ws2_32.dll) ;;
-    msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-    *) foreign+=" $dll" ;;
-    esac
-done
-if [[ -z "$imports" || -n "$foreign" ]]; then
-    fail system-dlls-only "imports $imports"
-else
-    pass system-dlls-only
-fi
+# --- Executables that need nothing but the system's DLLs.
+# expect_system_dlls_only NAME PROGRAM
+expect_system_dlls_only() {
+    local imports foreign="" dll
+    imports="$("$objdump" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+    for dll in $imports; do
+        case "${dll,,}" in
+        kernel32.dll | user32.dll | advapi32.dll | shell32.dll | psapi.dll | ws2_32.dll) ;;
+        msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+        *) foreign+=" $dll" ;;
+        esac
+    done
+    if [[ -z "$imports" || -n "$foreign" ]]; then
+        fail "$1" "imports $imports"
+    else
+        pass "$1"
+    fi
+}
+expect_system_dlls_only system-dlls-only "$shotnote"
+expect_system_dlls_only notify-system-dlls-only "$notify"
 
 # --- The release zip, unpacked into a clean folder: the program runs from there.
 unpacked="$work/unpacked"
@@ -367,7 +373,7 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
 top="./shotnote-$version-win64"
-if [[ "$contents" != "$top/LICENSE $top/README.md $top/shotnote.exe " ]]; then
+if [[ "$contents" != "$top/LICENSE $top/README.md $top/shotnote-notify.exe $top/shotnote.exe " ]]; then
     fail zip-contents "holds $contents"
 elif ! grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE"; then
     fail zip-contents "LICENSE is not the GPL text"
@@ -412,6 +418,112 @@ layer_check layer-default-line "$line" "$line"
 layer_check layer-longest-line "$(printf 'a%.0s' {1..300})" "$(printf 'a%.0s' {1..255})"
 # After the text above: the clipboard is emptied and holds an empty text.
 layer_check layer-empty-line '' ''
+
+# --- shotnote-notify.exe, the windowless program of Explorer's verb: a Windows-subsystem
+# program, so that no console window ever opens.
+if [[ "$("$objdump" -p "$notify" | sed -n 's/^Subsystem[[:space:]]*//p')" == *"(Windows GUI)" ]]
+then
+    pass notify-windows-subsystem
+else
+    fail notify-windows-subsystem "$("$objdump" -p "$notify" | grep '^Subsystem')"
+fi
+
+# Its notification goes to the notification area of Wine's desktop process (explorer), which
+# needs a display: Wine starts again, on a private X server, and the desktop process that the
+# first run starts inherits a trace of Wine's notification area (systray) and of the balloon it
+# shows (comctl32's tooltips), appended to $tray by every process. The programs' clipboard then
+# also serves the private X server's clipboard, which nobody else uses.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+x_server=$!
+trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; kill "$x_server" 2>/dev/null; rm -rf "$work"' EXIT
+read -r -t 10 display_number <&"$x_server_output"
+export DISPLAY=":$display_number"
+"$wineserver" -p
+tray="$work/tray.trace"
+: >"$tray"
+# The first program started is the one that starts the desktop process.
+WINEDEBUG=-all,+systray,+tooltips timeout 60 "$wine" "$helpers/seed_clipboard.exe" "" \
+    </dev/null >/dev/null 2>>"$tray"
+
+# notify_run NAME ARGUMENTS...: runs shotnote-notify.exe with the clipboard seeded; sets
+# `status`; its output is in $work/NAME.out, and what was traced meanwhile in $work/NAME.tray,
+# with what the trace writes escaped (\XXXX, \\, \") unescaped, in UTF-8; a line end stays \n.
+notify_run() {
+    local name="$1" start
+    shift
+    seed "seed ✓ $name"
+    start=$(stat -c %s "$tray")
+    status=0
+    WINEDEBUG=-all,+systray,+tooltips timeout 60 "$wine" "$notify" "$@" </dev/null \
+        >"$work/$name.out" 2>>"$tray" || status=$?
+    tail -c +$((start + 1)) "$tray" |
+        perl -CIO -pe 's/\\([0-9a-f]{4})|\\\\|\\"/defined $1 ? chr(hex $1) : substr($&, 1)/ge' \
+            >"$work/$name.tray"
+    read_back "$name"
+}
+
+# expect_balloon NAME TITLE ICON TEXT: the balloon that Wine showed had TITLE, the standard ICON
+# (1 information, 3 error) and TEXT (a line end written \n), and the program's icon was taken out of the notification
+# area again before it ended.
+expect_balloon() {
+    local name="$1" title="$2" icon="$3" text="$4"
+    if ! grep -qF "title = L\"$title\", icon = 000000000000000$icon" "$work/$name.tray"; then
+        fail "$name" "no balloon titled \"$title\" with icon $icon; traced: $(grep -a SetTitle "$work/$name.tray")"
+    elif ! grep -qF "add text L\"$text\"" "$work/$name.tray"; then
+        fail "$name" "no balloon saying \"$text\"; traced: $(grep -a 'add text' "$work/$name.tray")"
+    elif ! grep -q "Shell_NotifyIconW dwMessage = 2," "$work/$name.tray"; then
+        fail "$name" "the icon was not taken out of the notification area (NIM_DELETE)"
+    else
+        pass "$name"
+    fi
+}
+
+# The line, from a folder with blanks and CJK letters, with options as a verb may carry them,
+# and the first of two photos.
+spaced="$work/写真 フォト"
+mkdir -p "$spaced"
+cp "$photos/canon.jpg" "$spaced/ph€to 1.jpg"
+notify_run notify-copies -pat LF -sep / "$(win_path "$spaced/ph€to 1.jpg")" "$canon"
+if ((status != 0)) || [[ -s "$work/notify-copies.out" ]]; then
+    fail notify-copies "status $status, output \"$(cat "$work/notify-copies.out")\""
+elif [[ "$(item notify-copies CF_TEXT)" != "135.0 mm / F7.1" ||
+    "$(item notify-copies CF_UNICODETEXT)" != "135.0 mm / F7.1" ]]; then
+    fail notify-copies "the clipboard holds $(tr '\n' ' ' <"$work/notify-copies.clip")"
+else
+    expect_balloon notify-copies "Shooting data copied (first of 2 photos)" 1 \
+        '135.0 mm / F7.1\nph€to 1.jpg'
+fi
+
+# A photo without Exif: the error in the balloon, the seeded clipboard as it was.
+cp "$photos/without-exif.jpg" "$spaced/no exif.jpg"
+no_exif_spaced="$(win_path "$spaced/no exif.jpg")"
+notify_run notify-failure "$no_exif_spaced"
+if ((status != 255)); then
+    fail notify-failure "status $status"
+elif ! printf "Error '%s'\r\n" "$no_exif_spaced: No Exif data found in the file" |
+    cmp -s - "$work/notify-failure.out"; then
+    fail notify-failure "printed \"$(cat "$work/notify-failure.out")\""
+elif [[ "$(item notify-failure formats)" != "CF_UNICODETEXT"* ||
+    "$(item notify-failure CF_UNICODETEXT)" != "seed ✓ notify-failure" ]]; then
+    fail notify-failure "the clipboard changed: $(tr '\n' ' ' <"$work/notify-failure.clip")"
+else
+    expect_balloon notify-failure "Nothing copied" 3 \
+        "$no_exif_spaced: No Exif data found in the file"
+fi
+
+# A usage error: status 1, no balloon, the clipboard as it was.
+notify_run notify-usage -pat
+if ((status != 1)) || ! grep -q "the option -pat needs a value" "$work/notify-usage.out"; then
+    fail notify-usage "status $status, printed \"$(cat "$work/notify-usage.out")\""
+elif grep -q "Shell_NotifyIconW" "$work/notify-usage.tray"; then
+    fail notify-usage "a notification was shown"
+elif [[ "$(item notify-usage CF_UNICODETEXT)" != "seed ✓ notify-usage" ]]; then
+    fail notify-usage "the clipboard changed: $(tr '\n' ' ' <"$work/notify-usage.clip")"
+else
+    pass notify-usage
+fi
 
 if ((failures > 0)); then
     echo "test-windows: $failures of $checks checks failed" >&2
