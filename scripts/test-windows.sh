@@ -30,6 +30,11 @@ if [[ ! -f "$shotnote" || ! -f "$notify" || ! -f "${zips[0]}" ]]; then
     exit 1
 fi
 zip="${zips[0]}"
+setup="${zip%.zip}-setup.exe"
+if [[ ! -f "$setup" ]]; then
+    echo "test-windows: the installer $setup is missing (bash scripts/build-windows.sh)" >&2
+    exit 1
+fi
 version="${zip##*/shotnote-}"
 version="${version%-win64.zip}"
 
@@ -373,7 +378,7 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
 top="./shotnote-$version-win64"
-if [[ "$contents" != "$top/LICENSE $top/README.md $top/shotnote-notify.exe $top/shotnote.exe " ]]; then
+if [[ "$contents" != "$top/LICENSE $top/README.md $top/shotnote-notify.exe $top/shotnote-path.exe $top/shotnote.exe " ]]; then
     fail zip-contents "holds $contents"
 elif ! grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE"; then
     fail zip-contents "LICENSE is not the GPL text"
@@ -523,6 +528,192 @@ elif [[ "$(item notify-usage CF_UNICODETEXT)" != "seed ✓ notify-usage" ]]; the
     fail notify-usage "the clipboard changed: $(tr '\n' ' ' <"$work/notify-usage.clip")"
 else
     pass notify-usage
+fi
+
+# --- The installer, in a clean prefix of its own, on the same private X server.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+export WINEPREFIX="$work/installer-prefix"
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+: >"$tray"
+# Either program may start the desktop process; both pass it the trace. No Mono and no Gecko:
+# their installers would otherwise be offered, on the display, while the prefix is made.
+WINEDEBUG=-all,+systray,+tooltips WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init \
+    </dev/null >/dev/null 2>>"$tray"
+WINEDEBUG=-all,+systray,+tooltips timeout 60 "$wine" "$helpers/seed_clipboard.exe" "" \
+    </dev/null >/dev/null 2>>"$tray"
+
+wine_user="$(id -un)"
+user_folder="$WINEPREFIX/drive_c/users/$wine_user"
+installed="$user_folder/AppData/Local/Programs/shotnote"
+installed_windows='C:\users\'"$wine_user"'\AppData\Local\Programs\shotnote'
+send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
+verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
+
+# reg_value KEY NAME: the data of one registry value as reg.exe lists it ("" for the default).
+reg_value() {
+    local name=(/v "$2")
+    [[ -z "$2" ]] && name=(/ve)
+    # A value that is not there reads as empty; reg.exe's failure then is no failure of the script.
+    { timeout 60 "$wine" reg query "$1" "${name[@]}" </dev/null 2>/dev/null || true; } |
+        tr -d '\r' | sed -n 's/^    [^ ]*\( [^ ]*\)*    REG_[A-Z_]*    //p' | head -n 1
+}
+key_exists() {
+    timeout 60 "$wine" reg query "$1" </dev/null >/dev/null 2>&1
+}
+user_path() {
+    timeout 60 "$wine" "$helpers/read_user_path.exe" </dev/null >"$work/$1.path"
+}
+
+# A user PATH of over 2,000 characters with folders of accented and CJK letters, and a variable
+# that must stay unexpanded.
+long_path='%USERPROFILE%\bin'
+for n in $(seq 1 60); do
+    long_path+=";C:\\Programme\\Jośé Ñandú $n\\写真フォト\\ツール"
+done
+"$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /f /d "$long_path" </dev/null \
+    >/dev/null 2>&1
+user_path path-before
+# The stored value ends in its terminating zero, which read_user_path shows as \0.
+if [[ "$(sed -n 's/^text: //p' "$work/path-before.path")" != "$long_path\0" || ${#long_path} -le 2000 ]]
+then
+    fail installer-path-prepared "the PATH set is not the one read back: $(cat "$work/path-before.path")"
+fi
+
+# Silent install, then the registry read back.
+status=0
+timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
+files="$(cd "$installed" 2>/dev/null && find . -type f | sort | tr '\n' ' ')"
+expected_files="./LICENSE ./README.md ./shotnote-notify.exe ./shotnote-path.exe ./shotnote.exe ./uninstall.exe "
+if ((status != 0)); then
+    fail installer-silent-install "status $status"
+elif [[ "$files" != "$expected_files" ]]; then
+    fail installer-silent-install "installed $files"
+else
+    pass installer-silent-install
+fi
+
+verb_command="\"$installed_windows\\shotnote-notify.exe\" \"%1\""
+bad_types=""
+for type in jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf; do
+    key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
+    if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
+        "$(reg_value "$key" MultiSelectModel)" != Single ||
+        "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
+        bad_types+=" $type"
+    fi
+done
+if [[ -n "$bad_types" ]]; then
+    fail installer-verb "not registered as expected for:$bad_types; .jpg command: $(reg_value "$verb_key\\command" "")"
+else
+    pass installer-verb
+fi
+
+uninstall_values=""
+for name in DisplayName DisplayVersion Publisher DisplayIcon InstallLocation UninstallString \
+    QuietUninstallString; do
+    uninstall_values+="$name=$(reg_value "$uninstall_key" "$name")"$'\n'
+done
+uninstall_values="${uninstall_values%$'\n'}"
+expected_uninstall_values="DisplayName=shotnote
+DisplayVersion=$version
+Publisher=shotnote maintainers
+DisplayIcon=$installed_windows\\shotnote.exe
+InstallLocation=$installed_windows
+UninstallString=\"$installed_windows\\uninstall.exe\"
+QuietUninstallString=\"$installed_windows\\uninstall.exe\" /S"
+size="$(reg_value "$uninstall_key" EstimatedSize)"
+if [[ "$uninstall_values" != "$expected_uninstall_values" ]]; then
+    fail installer-apps-entry "reads $uninstall_values"
+elif ! ((size > 0)); then
+    fail installer-apps-entry "EstimatedSize $size"
+else
+    pass installer-apps-entry
+fi
+
+if [[ -f "$send_to" ]]; then
+    pass installer-send-to
+else
+    fail installer-send-to "no $send_to"
+fi
+
+user_path path-installed
+if [[ "$(sed -n 's/^text: //p' "$work/path-installed.path")" != "$long_path;$installed_windows\0" ||
+    "$(sed -n 's/^type: //p' "$work/path-installed.path")" != REG_EXPAND_SZ ]]; then
+    fail installer-path-entry "PATH is now $(cat "$work/path-installed.path")"
+else
+    pass installer-path-entry
+fi
+
+# The verb as Explorer runs it: its registered command line, with the photo's path, in a folder
+# with blanks and CJK letters, in place of %1.
+command_line="$(reg_value "$verb_key\\command" "")"
+registered_program="${command_line#\"}"
+registered_program="${registered_program%%\"*}"
+photo_argument="$(win_path "$spaced/ph€to 1.jpg")"
+if [[ "${command_line#\""$registered_program"\" }" != '"%1"' ]]; then
+    fail installer-verb-runs "unexpected command line $command_line"
+else
+    notify="$registered_program"
+    notify_run installer-verb-runs "$photo_argument"
+    if ((status != 0)); then
+        fail installer-verb-runs "status $status"
+    elif [[ "$(item installer-verb-runs CF_UNICODETEXT)" != "$line" ]]; then
+        fail installer-verb-runs "the clipboard holds $(tr '\n' ' ' <"$work/installer-verb-runs.clip")"
+    else
+        expect_balloon installer-verb-runs "Shooting data copied" 1 "$line"
+    fi
+fi
+
+# wait_for_uninstall: the uninstaller goes on in a copy of itself after the one started returns.
+wait_for_uninstall() {
+    local tenths
+    for ((tenths = 0; tenths < 600; tenths++)); do
+        [[ ! -e "$installed" ]] && ! key_exists "$uninstall_key" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Installed over itself: one copy, one entry, our folder once on the PATH.
+status=0
+timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
+user_path path-reinstalled
+entries="$({ timeout 60 "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+    </dev/null 2>/dev/null || true; } | tr -d '\r' | grep -ci 'shotnote' || true)"
+if ((status != 0)); then
+    fail installer-over-installed "status $status"
+elif [[ "$entries" != 1 ]]; then
+    fail installer-over-installed "$entries Apps & features entries"
+elif ! cmp -s "$work/path-installed.path" "$work/path-reinstalled.path"; then
+    fail installer-over-installed "PATH is now $(cat "$work/path-reinstalled.path")"
+else
+    pass installer-over-installed
+fi
+
+# The quiet uninstall command, as Apps & features runs it: nothing of ours is left, and the
+# user's PATH is byte for byte what it was.
+quiet="$(reg_value "$uninstall_key" QuietUninstallString)"
+uninstaller="${quiet#\"}"
+uninstaller="${uninstaller%%\"*}"
+timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || true
+left=""
+wait_for_uninstall || left+=" the folder or the Apps & features entry;"
+for type in jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf; do
+    key_exists "HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy" &&
+        left+=" the verb for .$type;"
+done
+[[ -e "$send_to" ]] && left+=" the Send to entry;"
+user_path path-after
+if ! cmp -s "$work/path-before.path" "$work/path-after.path"; then
+    left+=" a changed PATH: $(cat "$work/path-after.path");"
+fi
+if [[ -n "$left" ]]; then
+    fail installer-uninstall "left$left"
+else
+    pass installer-uninstall
 fi
 
 if ((failures > 0)); then
