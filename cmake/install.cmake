@@ -5,10 +5,11 @@
 # or by `cmake --install --prefix`.
 include(GNUInstallDirs)
 
-# On Windows, the release zip: the program with the README and the licence beside it, in one
-# folder.
+# On Windows, the release zip and the installer: the program, shotnote-notify (the windowless
+# program of Explorer's verb and "Send to") and shotnote-path (which the installer runs to edit
+# the user's PATH), with the README, the licence and the changelog beside them, in one folder.
 if(WIN32)
-  install(TARGETS shotnote RUNTIME DESTINATION .)
+  install(TARGETS shotnote shotnote-notify shotnote-path RUNTIME DESTINATION .)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
   return()
 endif()

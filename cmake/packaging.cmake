@@ -4,9 +4,15 @@
 set(SHOTNOTE_PACKAGE_MAINTAINER "shotnote maintainers <maintainers@shotnote.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
-# On Windows a zip, shotnote-<version>-win64.zip, built with `cpack -G ZIP`.
+# On Windows a zip, shotnote-<version>-win64.zip, built with `cpack -G ZIP`, and the per-user
+# installer shotnote-<version>-win64-setup.exe, built with `cpack -G NSIS` (makensis, Debian
+# package nsis) from cmake/NSIS.template.in.
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(CPACK_PACKAGE_VENDOR "shotnote maintainers")
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_file_names.cmake)
 else()
   set(CPACK_GENERATOR DEB)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds shotnote for 64-bit Windows on Debian, as root: build-windows/shotnote.exe, one
 # executable that needs no DLL besides the system's own, and the release zip
-# build-windows/shotnote-<version>-win64.zip. Installs what is missing first.
+# build-windows/shotnote-<version>-win64.zip, and the installer
+# build-windows/shotnote-<version>-win64-setup.exe (makensis). Installs what is missing first.
 #
 # Exiv2 and expat are built for Windows as static libraries from the Debian source packages of
 # this machine's release (zlib comes built, from libz-mingw-w64-dev), with MinGW-w64 and
@@ -185,5 +186,6 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null
-(cd "$build" && cpack -G ZIP >/dev/null)
-echo "build-windows: $build/shotnote.exe, $(ls "$build"/shotnote-*-win64.zip)"
+(cd "$build" && cpack -G "ZIP;NSIS" >/dev/null)
+echo "build-windows: $build/shotnote.exe, $(ls "$build"/shotnote-*-win64.zip)," \
+    "$(ls "$build"/shotnote-*-win64-setup.exe)"

@@ -10,9 +10,9 @@ set -euo pipefail
 
 # The cross build for Windows: MinGW-w64 in its POSIX threads flavour (Exiv2's locks are POSIX
 # read-write locks in 0.27 and std::mutex in 0.28), zlib built for Windows, and dpkg-source,
-# which unpacks the Debian source packages of Exiv2 and expat.
+# which unpacks the Debian source packages of Exiv2 and expat; makensis (nsis) makes the installer.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils)
+    binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils nsis)
 
 packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev)
 if [[ "${1:-build}" == windows ]]; then

@@ -13,22 +13,28 @@ cd "$(dirname "$0")/.."
 build="$PWD/build-windows"
 helpers="$build/tests"
 shotnote="$build/shotnote.exe"
+notify="$build/shotnote-notify.exe"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 objdump=x86_64-w64-mingw32-objdump
-for tool in x86_64-w64-mingw32-g++-posix "$objdump" "$wine" "$wineserver" script; do
+for tool in x86_64-w64-mingw32-g++-posix "$objdump" "$wine" "$wineserver" script Xvfb perl; do
     if ! command -v "$tool" >/dev/null; then
         echo "test-windows: $tool is missing (bash scripts/install-deps.sh test)" >&2
         exit 1
     fi
 done
 zips=("$build"/shotnote-*-win64.zip)
-if [[ ! -f "$shotnote" || ! -f "${zips[0]}" ]]; then
-    echo "test-windows: build-windows/shotnote.exe or its zip is missing" \
+if [[ ! -f "$shotnote" || ! -f "$notify" || ! -f "${zips[0]}" ]]; then
+    echo "test-windows: build-windows/shotnote.exe, shotnote-notify.exe or the zip is missing" \
         "(bash scripts/build-windows.sh)" >&2
     exit 1
 fi
 zip="${zips[0]}"
+setup="${zip%.zip}-setup.exe"
+if [[ ! -f "$setup" ]]; then
+    echo "test-windows: the installer $setup is missing (bash scripts/build-windows.sh)" >&2
+    exit 1
+fi
 version="${zip##*/shotnote-}"
 version="${version%-win64.zip}"
 
@@ -345,21 +351,26 @@ fi
 exec {keys}>&-
 kill "$console" 2>/dev/null || true
 
-# --- One executable that needs nothing but the system's DLLs.
-imports="$("$objdump" -p "$shotnote" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
-foreign=""
-for dll in $imports; do
-    case "${dll,,}" in
-    kernel32.dll | user32.dll | advapi32.dll | shell32.dll | psapi.dll | ws2_32.dll) ;;
-    msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-    *) foreign+=" $dll" ;;
-    esac
-done
-if [[ -z "$imports" || -n "$foreign" ]]; then
-    fail system-dlls-only "imports $imports"
-else
-    pass system-dlls-only
-fi
+# --- Executables that need nothing but the system's DLLs.
+# expect_system_dlls_only NAME PROGRAM
+expect_system_dlls_only() {
+    local imports foreign="" dll
+    imports="$("$objdump" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
+    for dll in $imports; do
+        case "${dll,,}" in
+        kernel32.dll | user32.dll | advapi32.dll | shell32.dll | psapi.dll | ws2_32.dll) ;;
+        msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+        *) foreign+=" $dll" ;;
+        esac
+    done
+    if [[ -z "$imports" || -n "$foreign" ]]; then
+        fail "$1" "imports $imports"
+    else
+        pass "$1"
+    fi
+}
+expect_system_dlls_only system-dlls-only "$shotnote"
+expect_system_dlls_only notify-system-dlls-only "$notify"
 
 # --- Address space layout randomization, with the 64-bit address space (high entropy), and
 # data execution prevention, as the PE header declares them; relocation needs the program's base
@@ -386,7 +397,7 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
 top="./shotnote-$version-win64"
-if [[ "$contents" != "$top/CHANGELOG.md $top/LICENSE $top/README.md $top/shotnote.exe " ]]; then
+if [[ "$contents" != "$top/CHANGELOG.md $top/LICENSE $top/README.md $top/shotnote-notify.exe $top/shotnote-path.exe $top/shotnote.exe " ]]; then
     fail zip-contents "holds $contents"
 elif ! grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE"; then
     fail zip-contents "LICENSE is not the GPL text"
@@ -433,6 +444,298 @@ layer_check layer-default-line "$line" "$line"
 layer_check layer-longest-line "$(printf 'a%.0s' {1..300})" "$(printf 'a%.0s' {1..255})"
 # After the text above: the clipboard is emptied and holds an empty text.
 layer_check layer-empty-line '' ''
+
+# --- shotnote-notify.exe, the windowless program of Explorer's verb: a Windows-subsystem
+# program, so that no console window ever opens.
+if [[ "$("$objdump" -p "$notify" | sed -n 's/^Subsystem[[:space:]]*//p')" == *"(Windows GUI)" ]]
+then
+    pass notify-windows-subsystem
+else
+    fail notify-windows-subsystem "$("$objdump" -p "$notify" | grep '^Subsystem')"
+fi
+
+# Its notification goes to the notification area of Wine's desktop process (explorer), which
+# needs a display: Wine starts again, on a private X server, and the desktop process that the
+# first run starts inherits a trace of Wine's notification area (systray) and of the balloon it
+# shows (comctl32's tooltips), appended to $tray by every process. The programs' clipboard then
+# also serves the private X server's clipboard, which nobody else uses.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+x_server=$!
+trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; kill "$x_server" 2>/dev/null; rm -rf "$work"' EXIT
+read -r -t 10 display_number <&"$x_server_output"
+export DISPLAY=":$display_number"
+"$wineserver" -p
+tray="$work/tray.trace"
+: >"$tray"
+# The first program started is the one that starts the desktop process.
+WINEDEBUG=-all,+systray,+tooltips timeout 60 "$wine" "$helpers/seed_clipboard.exe" "" \
+    </dev/null >/dev/null 2>>"$tray"
+
+# notify_run NAME ARGUMENTS...: runs shotnote-notify.exe with the clipboard seeded; sets
+# `status`; its output is in $work/NAME.out, and what was traced meanwhile in $work/NAME.tray,
+# with what the trace writes escaped (\XXXX, \\, \") unescaped, in UTF-8; a line end stays \n.
+notify_run() {
+    local name="$1" start
+    shift
+    seed "seed ✓ $name"
+    start=$(stat -c %s "$tray")
+    status=0
+    WINEDEBUG=-all,+systray,+tooltips timeout 60 "$wine" "$notify" "$@" </dev/null \
+        >"$work/$name.out" 2>>"$tray" || status=$?
+    tail -c +$((start + 1)) "$tray" |
+        perl -CIO -pe 's/\\([0-9a-f]{4})|\\\\|\\"/defined $1 ? chr(hex $1) : substr($&, 1)/ge' \
+            >"$work/$name.tray"
+    read_back "$name"
+}
+
+# expect_balloon NAME TITLE ICON TEXT: the balloon that Wine showed had TITLE, the standard ICON
+# (1 information, 3 error) and TEXT (a line end written \n), and the program's icon was taken out of the notification
+# area again before it ended.
+expect_balloon() {
+    local name="$1" title="$2" icon="$3" text="$4"
+    if ! grep -qF "title = L\"$title\", icon = 000000000000000$icon" "$work/$name.tray"; then
+        fail "$name" "no balloon titled \"$title\" with icon $icon; traced: $(grep -a SetTitle "$work/$name.tray")"
+    elif ! grep -qF "add text L\"$text\"" "$work/$name.tray"; then
+        fail "$name" "no balloon saying \"$text\"; traced: $(grep -a 'add text' "$work/$name.tray")"
+    elif ! grep -q "Shell_NotifyIconW dwMessage = 2," "$work/$name.tray"; then
+        fail "$name" "the icon was not taken out of the notification area (NIM_DELETE)"
+    else
+        pass "$name"
+    fi
+}
+
+# The line, from a folder with blanks and CJK letters, with options as a verb may carry them,
+# and the first of two photos.
+spaced="$work/写真 フォト"
+mkdir -p "$spaced"
+cp "$photos/canon.jpg" "$spaced/ph€to 1.jpg"
+notify_run notify-copies -pat LF -sep / "$(win_path "$spaced/ph€to 1.jpg")" "$canon"
+if ((status != 0)) || [[ -s "$work/notify-copies.out" ]]; then
+    fail notify-copies "status $status, output \"$(cat "$work/notify-copies.out")\""
+elif [[ "$(item notify-copies CF_TEXT)" != "135.0 mm / F7.1" ||
+    "$(item notify-copies CF_UNICODETEXT)" != "135.0 mm / F7.1" ]]; then
+    fail notify-copies "the clipboard holds $(tr '\n' ' ' <"$work/notify-copies.clip")"
+else
+    expect_balloon notify-copies "Shooting data copied (first of 2 photos)" 1 \
+        '135.0 mm / F7.1\nph€to 1.jpg'
+fi
+
+# A photo without Exif: the error in the balloon, the seeded clipboard as it was.
+cp "$photos/without-exif.jpg" "$spaced/no exif.jpg"
+no_exif_spaced="$(win_path "$spaced/no exif.jpg")"
+notify_run notify-failure "$no_exif_spaced"
+if ((status != 255)); then
+    fail notify-failure "status $status"
+elif ! printf "Error '%s'\r\n" "$no_exif_spaced: No Exif data found in the file" |
+    cmp -s - "$work/notify-failure.out"; then
+    fail notify-failure "printed \"$(cat "$work/notify-failure.out")\""
+elif [[ "$(item notify-failure formats)" != "CF_UNICODETEXT"* ||
+    "$(item notify-failure CF_UNICODETEXT)" != "seed ✓ notify-failure" ]]; then
+    fail notify-failure "the clipboard changed: $(tr '\n' ' ' <"$work/notify-failure.clip")"
+else
+    expect_balloon notify-failure "Nothing copied" 3 \
+        "$no_exif_spaced: No Exif data found in the file"
+fi
+
+# A usage error: status 1, no balloon, the clipboard as it was.
+notify_run notify-usage -pat
+if ((status != 1)) || ! grep -q "the option -pat needs a value" "$work/notify-usage.out"; then
+    fail notify-usage "status $status, printed \"$(cat "$work/notify-usage.out")\""
+elif grep -q "Shell_NotifyIconW" "$work/notify-usage.tray"; then
+    fail notify-usage "a notification was shown"
+elif [[ "$(item notify-usage CF_UNICODETEXT)" != "seed ✓ notify-usage" ]]; then
+    fail notify-usage "the clipboard changed: $(tr '\n' ' ' <"$work/notify-usage.clip")"
+else
+    pass notify-usage
+fi
+
+# --- The installer, in a clean prefix of its own, on the same private X server.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+export WINEPREFIX="$work/installer-prefix"
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+: >"$tray"
+# Either program may start the desktop process; both pass it the trace. No Mono and no Gecko:
+# their installers would otherwise be offered, on the display, while the prefix is made.
+WINEDEBUG=-all,+systray,+tooltips WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init \
+    </dev/null >/dev/null 2>>"$tray"
+WINEDEBUG=-all,+systray,+tooltips timeout 60 "$wine" "$helpers/seed_clipboard.exe" "" \
+    </dev/null >/dev/null 2>>"$tray"
+
+wine_user="$(id -un)"
+user_folder="$WINEPREFIX/drive_c/users/$wine_user"
+installed="$user_folder/AppData/Local/Programs/shotnote"
+installed_windows='C:\users\'"$wine_user"'\AppData\Local\Programs\shotnote'
+send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
+verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
+
+# reg_value KEY NAME: the data of one registry value as reg.exe lists it ("" for the default).
+reg_value() {
+    local name=(/v "$2")
+    [[ -z "$2" ]] && name=(/ve)
+    # A value that is not there reads as empty; reg.exe's failure then is no failure of the script.
+    { timeout 60 "$wine" reg query "$1" "${name[@]}" </dev/null 2>/dev/null || true; } |
+        tr -d '\r' | sed -n 's/^    [^ ]*\( [^ ]*\)*    REG_[A-Z_]*    //p' | head -n 1
+}
+key_exists() {
+    timeout 60 "$wine" reg query "$1" </dev/null >/dev/null 2>&1
+}
+user_path() {
+    timeout 60 "$wine" "$helpers/read_user_path.exe" </dev/null >"$work/$1.path"
+}
+
+# A user PATH of over 2,000 characters with folders of accented and CJK letters, and a variable
+# that must stay unexpanded.
+long_path='%USERPROFILE%\bin'
+for n in $(seq 1 60); do
+    long_path+=";C:\\Programme\\Jośé Ñandú $n\\写真フォト\\ツール"
+done
+"$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /f /d "$long_path" </dev/null \
+    >/dev/null 2>&1
+user_path path-before
+# The stored value ends in its terminating zero, which read_user_path shows as \0.
+if [[ "$(sed -n 's/^text: //p' "$work/path-before.path")" != "$long_path\0" || ${#long_path} -le 2000 ]]
+then
+    fail installer-path-prepared "the PATH set is not the one read back: $(cat "$work/path-before.path")"
+fi
+
+# Silent install, then the registry read back.
+status=0
+timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
+files="$(cd "$installed" 2>/dev/null && find . -type f | sort | tr '\n' ' ')"
+expected_files="./LICENSE ./README.md ./shotnote-notify.exe ./shotnote-path.exe ./shotnote.exe ./uninstall.exe "
+if ((status != 0)); then
+    fail installer-silent-install "status $status"
+elif [[ "$files" != "$expected_files" ]]; then
+    fail installer-silent-install "installed $files"
+else
+    pass installer-silent-install
+fi
+
+verb_command="\"$installed_windows\\shotnote-notify.exe\" \"%1\""
+bad_types=""
+for type in jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf; do
+    key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
+    if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
+        "$(reg_value "$key" MultiSelectModel)" != Single ||
+        "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
+        bad_types+=" $type"
+    fi
+done
+if [[ -n "$bad_types" ]]; then
+    fail installer-verb "not registered as expected for:$bad_types; .jpg command: $(reg_value "$verb_key\\command" "")"
+else
+    pass installer-verb
+fi
+
+uninstall_values=""
+for name in DisplayName DisplayVersion Publisher DisplayIcon InstallLocation UninstallString \
+    QuietUninstallString; do
+    uninstall_values+="$name=$(reg_value "$uninstall_key" "$name")"$'\n'
+done
+uninstall_values="${uninstall_values%$'\n'}"
+expected_uninstall_values="DisplayName=shotnote
+DisplayVersion=$version
+Publisher=shotnote maintainers
+DisplayIcon=$installed_windows\\shotnote.exe
+InstallLocation=$installed_windows
+UninstallString=\"$installed_windows\\uninstall.exe\"
+QuietUninstallString=\"$installed_windows\\uninstall.exe\" /S"
+size="$(reg_value "$uninstall_key" EstimatedSize)"
+if [[ "$uninstall_values" != "$expected_uninstall_values" ]]; then
+    fail installer-apps-entry "reads $uninstall_values"
+elif ! ((size > 0)); then
+    fail installer-apps-entry "EstimatedSize $size"
+else
+    pass installer-apps-entry
+fi
+
+if [[ -f "$send_to" ]]; then
+    pass installer-send-to
+else
+    fail installer-send-to "no $send_to"
+fi
+
+user_path path-installed
+if [[ "$(sed -n 's/^text: //p' "$work/path-installed.path")" != "$long_path;$installed_windows\0" ||
+    "$(sed -n 's/^type: //p' "$work/path-installed.path")" != REG_EXPAND_SZ ]]; then
+    fail installer-path-entry "PATH is now $(cat "$work/path-installed.path")"
+else
+    pass installer-path-entry
+fi
+
+# The verb as Explorer runs it: its registered command line, with the photo's path, in a folder
+# with blanks and CJK letters, in place of %1.
+command_line="$(reg_value "$verb_key\\command" "")"
+registered_program="${command_line#\"}"
+registered_program="${registered_program%%\"*}"
+photo_argument="$(win_path "$spaced/ph€to 1.jpg")"
+if [[ "${command_line#\""$registered_program"\" }" != '"%1"' ]]; then
+    fail installer-verb-runs "unexpected command line $command_line"
+else
+    notify="$registered_program"
+    notify_run installer-verb-runs "$photo_argument"
+    if ((status != 0)); then
+        fail installer-verb-runs "status $status"
+    elif [[ "$(item installer-verb-runs CF_UNICODETEXT)" != "$line" ]]; then
+        fail installer-verb-runs "the clipboard holds $(tr '\n' ' ' <"$work/installer-verb-runs.clip")"
+    else
+        expect_balloon installer-verb-runs "Shooting data copied" 1 "$line"
+    fi
+fi
+
+# wait_for_uninstall: the uninstaller goes on in a copy of itself after the one started returns.
+wait_for_uninstall() {
+    local tenths
+    for ((tenths = 0; tenths < 600; tenths++)); do
+        [[ ! -e "$installed" ]] && ! key_exists "$uninstall_key" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Installed over itself: one copy, one entry, our folder once on the PATH.
+status=0
+timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
+user_path path-reinstalled
+entries="$({ timeout 60 "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+    </dev/null 2>/dev/null || true; } | tr -d '\r' | grep -ci 'shotnote' || true)"
+if ((status != 0)); then
+    fail installer-over-installed "status $status"
+elif [[ "$entries" != 1 ]]; then
+    fail installer-over-installed "$entries Apps & features entries"
+elif ! cmp -s "$work/path-installed.path" "$work/path-reinstalled.path"; then
+    fail installer-over-installed "PATH is now $(cat "$work/path-reinstalled.path")"
+else
+    pass installer-over-installed
+fi
+
+# The quiet uninstall command, as Apps & features runs it: nothing of ours is left, and the
+# user's PATH is byte for byte what it was.
+quiet="$(reg_value "$uninstall_key" QuietUninstallString)"
+uninstaller="${quiet#\"}"
+uninstaller="${uninstaller%%\"*}"
+timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || true
+left=""
+wait_for_uninstall || left+=" the folder or the Apps & features entry;"
+for type in jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf; do
+    key_exists "HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy" &&
+        left+=" the verb for .$type;"
+done
+[[ -e "$send_to" ]] && left+=" the Send to entry;"
+user_path path-after
+if ! cmp -s "$work/path-before.path" "$work/path-after.path"; then
+    left+=" a changed PATH: $(cat "$work/path-after.path");"
+fi
+if [[ -n "$left" ]]; then
+    fail installer-uninstall "left$left"
+else
+    pass installer-uninstall
+fi
 
 if ((failures > 0)); then
     echo "test-windows: $failures of $checks checks failed" >&2

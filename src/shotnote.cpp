@@ -31,15 +31,20 @@ void reportFailure(std::ostream& out, const char* message) {
 
 } // namespace
 
+bool applyOption(RunSettings& settings, const char* name, const char* value) {
+    for (const OptionField& option : options) {
+        if (std::strcmp(name, option.name) == 0) {
+            (settings.*option.field).assign(value);
+            return true;
+        }
+    }
+    return false;
+}
+
 void scanArguments(int argc, char* argv[], RunSettings& settings) {
     // Every argument is visited, values included: a value that spells an option acts as one.
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        for (const OptionField& option : options) {
-            if (hasValue && std::strcmp(argv[i], option.name) == 0) {
-                (settings.*option.field).assign(argv[i + 1]);
-            }
-        }
+    for (int i = 1; i + 1 < argc; ++i) {
+        applyOption(settings, argv[i], argv[i + 1]);
     }
     settings.file = argv[argc - 1];
 }
@@ -49,8 +54,12 @@ void printUsage(std::ostream& out, const char* programName) {
         << "JPEG image and copy it to the system clipboard.\n"
         << "\n"
         << "Usage: " << programName << " [optional parameters] file\n"
-        << "\n"
-        << "Parameters:\n"
+        << "\n";
+    printOptions(out);
+}
+
+void printOptions(std::ostream& out) {
+    out << "Parameters:\n"
         << "-pre      Pre-tags\n"
         << "          Default: empty\n"
         << "-post     Post-tags\n"

@@ -4,7 +4,8 @@
 #include "compose.h"
 #include "desktop_notification.h"
 #include "notice_text.h"
-#include "run_settings.h"
+#include "notify_arguments.h"
+#include "shotnote.h"
 
 #include <exception>
 #include <iostream>
@@ -12,27 +13,28 @@
 
 // A file manager starts the desktop entry's program without a terminal, so shotnote's silence
 // on success and its error line both go unseen there. This program runs the same steps as
-// shotnote (with its default settings) and then tells the user what happened. It runs the steps
-// itself rather than the shotnote program: shotnote prints nothing when it succeeds, so only
-// the run that composed the line knows it.
+// shotnote (with shotnote's options, given before the photos) and then tells the user what
+// happened. It runs the steps itself rather than the shotnote program: shotnote prints nothing when
+// it succeeds, so only the run that composed the line knows it.
 
 namespace {
 
 constexpr int usageStatus = 1;
 constexpr int failureStatus = -1;
 
-void printUsage(std::ostream& out, const char* programName) {
-    out << "Usage: " << programName << " photo...\n"
+void printNotifyUsage(std::ostream& out, const char* programName) {
+    out << "Usage: " << programName << " [optional parameters] photo...\n"
         << "\n"
         << "Copies the shooting data of the first photo to the clipboard, as shotnote does,\n"
-        << "and shows the line, or why nothing was copied, in a desktop notification.\n";
+        << "and shows the line, or why nothing was copied, in a desktop notification.\n"
+        << "The optional parameters are shotnote's and come before the photos.\n"
+        << "\n";
+    printOptions(out);
 }
 
 // shotnote's guarded run: true with the line on the clipboard, or false with the error's
 // message, the clipboard left as it was.
-bool copyShootingData(const std::string& photo, TextField& line, std::string& message) {
-    RunSettings settings;
-    settings.file = photo;
+bool copyShootingData(const RunSettings& settings, TextField& line, std::string& message) {
     try {
         std::unique_ptr<Exiv2::Image> image = openExif(settings.file);
         composeText(settings, image->exifData(), line);
@@ -49,18 +51,24 @@ bool copyShootingData(const std::string& photo, TextField& line, std::string& me
 
 int runFromDesktop(int argc, char* argv[]) {
     const char* programName = argc > 0 ? argv[0] : "shotnote-notify";
-    if (argc < 2) {
-        printUsage(std::cout, programName);
+    NotifyArguments arguments;
+    std::string problem;
+    if (!scanNotifyArguments(argc, argv, arguments, problem)) {
+        // Without any argument, the usage text alone, as shotnote gives it.
+        if (argc >= 2) {
+            std::cout << programName << ": " << problem << "\n\n";
+        }
+        printNotifyUsage(std::cout, programName);
         return usageStatus;
     }
     // A file manager passes all the selected photos at once. The clipboard holds one line, so
     // the first photo is read and the others are not; the notification says so.
-    const std::string photo = argv[1];
-    const int photoCount = argc - 1;
+    const std::string& photo = arguments.settings.file;
+    const int photoCount = arguments.photoCount;
 
     TextField line;
     std::string message;
-    const bool copied = copyShootingData(photo, line, message);
+    const bool copied = copyShootingData(arguments.settings, line, message);
     if (!copied) {
         std::cout << "Error '" << message << "'\n" << std::flush;
     }

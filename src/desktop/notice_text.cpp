@@ -1,5 +1,7 @@
 #include "notice_text.h"
 
+#include <filesystem>
+
 namespace {
 
 // Several photos: only the first is read, so the notification says which one it was.
@@ -8,9 +10,10 @@ Notice noticeFor(const char* icon, const std::string& summary, const std::string
     if (photoCount <= 1) {
         return {icon, summary, body};
     }
-    const std::string::size_type slash = photo.find_last_of('/');
-    const std::string name =
-        slash == std::string::npos || slash + 1 == photo.size() ? photo : photo.substr(slash + 1);
+    // The file name by the platform's own rule: after the last slash, and on Windows after the
+    // last backslash too. The path is UTF-8 on Windows (the program's code page), bytes elsewhere.
+    const std::string fileName = std::filesystem::u8path(photo).filename().u8string();
+    const std::string& name = fileName.empty() ? photo : fileName;
     return {icon, summary + " (first of " + std::to_string(photoCount) + " photos)",
             body + "\n" + name};
 }

@@ -56,7 +56,7 @@ status=$?
 
 usage=$("$prefix/bin/shotnote-notify")
 status=$?
-[[ $status == 1 && $usage == "Usage: $prefix/bin/shotnote-notify photo..."* ]] ||
+[[ $status == 1 && $usage == "Usage: $prefix/bin/shotnote-notify [optional parameters] photo..."* ]] ||
     fail "the installed shotnote-notify printed status $status and: $usage"
 
 for page in shotnote shotnote-notify; do

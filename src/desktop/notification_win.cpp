@@ -1,0 +1,106 @@
+#include "desktop_notification.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+
+// The notification area's balloon, which Windows 10 and 11 show as a toast. The program puts an
+// icon of its own into the notification area for as long as the balloon needs it, and takes it
+// out again as soon as the shell reports that the balloon is gone.
+
+namespace {
+
+constexpr UINT iconId = 1;
+constexpr UINT iconMessage = WM_APP + 1;
+constexpr UINT_PTR giveUpTimer = 1;
+// Whether or not the shell reports the balloon's end, the icon is taken out after this time:
+// long enough for a balloon to be read, and no process is left behind in the notification area.
+constexpr UINT giveUpMilliseconds = 15000;
+
+const wchar_t windowClass[] = L"shotnote notification";
+
+// `text` (UTF-8) as UTF-16 in a field of `N` characters with its terminating zero: a longer
+// text is cut, never between the two halves of a surrogate pair. Bytes that are no UTF-8 show as
+// U+FFFD.
+template <std::size_t N> void copyWide(const std::string& text, wchar_t (&field)[N]) {
+    const int length = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
+    std::size_t kept = wide.size() < N - 1 ? wide.size() : N - 1;
+    if (kept < wide.size() && kept > 0 && IS_HIGH_SURROGATE(wide[kept - 1])) {
+        --kept;
+    }
+    wide.copy(field, kept);
+    field[kept] = L'\0';
+}
+
+LRESULT CALLBACK handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == iconMessage) {
+        // The event is the low word of lParam, whichever notification-area version is in use.
+        switch (LOWORD(lParam)) {
+        case NIN_BALLOONTIMEOUT:
+        case NIN_BALLOONHIDE:
+        case NIN_BALLOONUSERCLICK:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    if (message == WM_TIMER && wParam == giveUpTimer) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+bool showNotification(const Notice& notice, std::string& failure) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClassInfo{};
+    windowClassInfo.lpfnWndProc = handleMessage;
+    windowClassInfo.hInstance = instance;
+    windowClassInfo.lpszClassName = windowClass;
+    RegisterClassW(&windowClassInfo);
+    // A window that is never shown, only there to receive the notification area's messages.
+    const HWND window = CreateWindowExW(0, windowClass, L"shotnote", 0, 0, 0, 0, 0, nullptr,
+                                        nullptr, instance, nullptr);
+    if (window == nullptr) {
+        failure =
+            "no window for the notification area (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = iconId;
+    icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO;
+    icon.uCallbackMessage = iconMessage;
+    // The freedesktop icon names of the notice stand for the balloon's two standard icons.
+    const bool error = notice.icon == "dialog-error";
+    icon.hIcon = LoadIconA(nullptr, error ? IDI_ERROR : IDI_INFORMATION);
+    icon.dwInfoFlags = error ? NIIF_ERROR : NIIF_INFO;
+    copyWide("shotnote", icon.szTip);
+    copyWide(notice.summary, icon.szInfoTitle);
+    copyWide(notice.body, icon.szInfo);
+    if (!Shell_NotifyIconW(NIM_ADD, &icon)) {
+        failure = "the notification area took no icon";
+        DestroyWindow(window);
+        return false;
+    }
+
+    SetTimer(window, giveUpTimer, giveUpMilliseconds, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+    }
+    KillTimer(window, giveUpTimer);
+    Shell_NotifyIconW(NIM_DELETE, &icon);
+    DestroyWindow(window);
+    return true;
+}
