@@ -607,7 +607,7 @@ fi
 status=0
 timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
 files="$(cd "$installed" 2>/dev/null && find . -type f | sort | tr '\n' ' ')"
-expected_files="./LICENSE ./README.md ./shotnote-notify.exe ./shotnote-path.exe ./shotnote.exe ./uninstall.exe "
+expected_files="./CHANGELOG.md ./LICENSE ./README.md ./shotnote-notify.exe ./shotnote-path.exe ./shotnote.exe ./uninstall.exe "
 if ((status != 0)); then
     fail installer-silent-install "status $status"
 elif [[ "$files" != "$expected_files" ]]; then
