@@ -57,14 +57,15 @@ def publication(work):
     """The table of what publishing costs, from the alternating rounds of bench/alternate.py,
     and its targets."""
     x11 = medians(work / "x11.json")
+    managers = medians(work / "managers.json")
     wayland = medians(work / "wayland.json")
     rows = [
         ("X11", "shotnote small.jpg", x11["shotnote"]),
         ("X11", "shotnote -pat X small.jpg (stops before publishing)", x11["before-publishing"]),
         ("X11", "exiv2 -Pt | tr | xclip", x11["pipeline"]),
-        ("X11", "shotnote small.jpg, no manager *", x11["no-manager"]),
-        ("X11", "shotnote small.jpg, a manager that saves (xfsettingsd) *", x11["confirming-manager"]),
-        ("X11", "shotnote small.jpg, a manager that never answers (xfce4-clipman) *", x11["silent-manager"]),
+        ("X11", "shotnote small.jpg, no manager *", managers["no-manager"]),
+        ("X11", "shotnote small.jpg, a manager that saves (xfsettingsd) *", managers["confirming-manager"]),
+        ("X11", "shotnote small.jpg, a manager that never answers (xfce4-clipman) *", managers["silent-manager"]),
         ("Wayland", "shotnote small.jpg", wayland["shotnote"]),
         ("Wayland", "shotnote -pat X small.jpg (stops before publishing)", wayland["before-publishing"]),
         ("Wayland", "wl-copy with the line, run by hand", wayland["wl-copy"]),
@@ -74,8 +75,8 @@ def publication(work):
     print(f"{'-' * 8}  {'-' * width}  ---------")
     for session, run, median in rows:
         print(f"{session:8}  {run:{width}}  {median:9.2f}")
-    print("medians of 41 alternating rounds after 3 of warm-up (bench/alternate.py); * started")
-    print("through env, which sets DISPLAY: the first server, or that of the manager")
+    print("medians of 41 alternating rounds after 3 of warm-up (bench/alternate.py), the runs beside")
+    print("managers (*) in rounds of their own; * started through env, which sets DISPLAY")
     print()
     with_publishing = x11["shotnote"] / x11["before-publishing"]
     share = x11["shotnote"] / x11["pipeline"]
@@ -88,8 +89,8 @@ def publication(work):
          f"X11, a whole run takes {with_publishing:.2f} x the run stopped before publishing <= 1.25"),
         (share <= 0.6, f"X11, a whole run takes {share:.2f} x the exiv2 | tr | xclip pipeline <= 0.6"),
     ] + [
-        (x11[name] <= 1.5 * x11["no-manager"],
-         f"X11, a run beside {label} takes {x11[name] / x11['no-manager']:.2f} x one without <= 1.5")
+        (managers[name] <= 1.5 * managers["no-manager"],
+         f"X11, a run beside {label} takes {managers[name] / managers['no-manager']:.2f} x one without <= 1.5")
         for name, label in (("confirming-manager", "a manager that saves"),
                             ("silent-manager", "a manager that never answers"))
     ]

@@ -144,7 +144,10 @@ echo "Timing publication on X11..."
 python3 bench/alternate.py "$work/x11.json" 41 \
     shotnote "$build/shotnote $photo" \
     "before-publishing:255" "$build/shotnote -pat X $photo" \
-    pipeline "sh -c $(printf '%q' "$pipeline") $photo" \
+    pipeline "sh -c $(printf '%q' "$pipeline") $photo"
+# The runs beside managers in rounds of their own: a manager fetches and saves the line after
+# shotnote has returned, and that work must not weigh on the runs above.
+python3 bench/alternate.py "$work/managers.json" 41 \
     no-manager "env DISPLAY=$DISPLAY $build/shotnote $photo" \
     confirming-manager "env DISPLAY=$confirming_display $build/shotnote $photo" \
     silent-manager "env DISPLAY=$silent_display $build/shotnote $photo"
