@@ -146,9 +146,14 @@ TEST_F(ShotnoteOnSway, FailingWlCopyIsReportedAndLeavesTheClipboardAlone) {
 
     const RunResult run = runShotnote({canonPhoto_}, {"WAYLAND_DISPLAY=wayland-nobody-serves"});
 
-    EXPECT_TRUE(
-        failedWith(run, "Cannot place the text on the clipboard: wl-copy failed (exit status 1): "
-                        "Failed to connect to a Wayland server"));
+    // The reason is wl-copy's own words, which its releases extend: 2.1 stops after "server",
+    // 2.2 adds the system's error text.
+    const std::string expectedStart =
+        "Error 'Cannot place the text on the clipboard: wl-copy "
+        "failed (exit status 1): Failed to connect to a Wayland server";
+    EXPECT_EQ(run.exitStatus, 255) << run;
+    EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run;
+    EXPECT_EQ(run.out.find("'\n"), run.out.size() - 2) << "not one closed line: " << run;
     EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
 }
 
