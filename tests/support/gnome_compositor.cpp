@@ -150,6 +150,17 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
         if (!xwayland) {
             throw std::runtime_error("GNOME Shell started no Xwayland (is xwayland installed?)");
         }
+        // The display's socket is there before Xwayland serves it: GNOME Shell may start
+        // Xwayland only for its first X client, and that start can take many seconds on a
+        // loaded machine. A reading of the clipboard, answered or refused, shows an X server
+        // that serves clients, so that the tests time shotnote and not that start.
+        RunOptions probe;
+        probe.environment = xwaylandEnvironment();
+        probe.timeout = startLimit;
+        const RunResult read = runProcess({"xclip", "-o", "-selection", "clipboard"}, probe);
+        if (read.timedOut || !read.exited) {
+            throw std::runtime_error("Xwayland of GNOME Shell did not answer an X client");
+        }
     }
 }
 
