@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 namespace {
 
 // GNOME Shell takes several seconds to start on a loaded machine.
 constexpr auto startLimit = std::chrono::seconds(60);
-constexpr auto attemptLimit = std::chrono::seconds(30);
+constexpr auto attemptLimit = std::chrono::seconds(45);
 constexpr int startAttempts = 2;
 
 void closeToOthers(const std::string& folder) {
@@ -25,13 +26,32 @@ void closeToOthers(const std::string& folder) {
     }
 }
 
-// A private bus whose socket is at `socketPath`; returns once a client can reach it.
+// A private bus whose socket is at `socketPath`; returns once a client can reach it. It starts
+// no services on demand: a compositor then meets the same bus on every machine, whatever
+// session services are installed there, and no call of its waits on one that hangs.
 std::unique_ptr<ChildProcess> startBus(const std::string& socketPath) {
+    const std::string configPath = socketPath + ".conf";
+    std::ofstream(configPath) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                                 "Configuration 1.0//EN\"\n"
+                                 " \"http://www.freedesktop.org/standards/dbus/1.0/"
+                                 "busconfig.dtd\">\n"
+                                 "<busconfig>\n"
+                                 "  <type>session</type>\n"
+                                 "  <listen>unix:path=" +
+                                     socketPath +
+                                     "</listen>\n"
+                                     "  <auth>EXTERNAL</auth>\n"
+                                     "  <policy context=\"default\">\n"
+                                     "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                     "    <allow eavesdrop=\"true\"/>\n"
+                                     "    <allow own=\"*\"/>\n"
+                                     "  </policy>\n"
+                                     "</busconfig>\n";
     SpawnOptions options;
     options.inheritError = false;
     auto bus = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                 "--address=unix:path=" + socketPath},
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + configPath, "--nofork",
+                                 "--nopidfile"},
         options);
     if (!waitUntil([&] { return std::filesystem::exists(socketPath) || !bus->running(); },
                    startLimit) ||
@@ -39,6 +59,24 @@ std::unique_ptr<ChildProcess> startBus(const std::string& socketPath) {
         throw std::runtime_error("dbus-daemon did not start (is dbus-daemon installed?)");
     }
     return bus;
+}
+
+// The last lines a program wrote to its log, to show why it did not come up; the log itself
+// goes with the test's folder.
+std::string logTail(const std::string& logPath) {
+    std::ifstream log(logPath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    constexpr std::size_t shown = 15;
+    std::string tail = "; its log ends:";
+    for (std::size_t i = lines.size() > shown ? lines.size() - shown : 0; i < lines.size(); ++i) {
+        tail += "\n  " + lines[i];
+    }
+    return tail;
 }
 
 // The X display whose lock file names the compositor's process: "N" for /tmp/.XN-lock, the
@@ -81,7 +119,7 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
     socketName_ = "wayland-test";
     const std::string program = kind == Kind::mutter ? "mutter" : "gnome-shell";
     SpawnOptions options;
-    options.inheritError = false;
+    std::string log;
     options.environment = {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(),
                            "HOME=" + runtimeFolder_.root(),
                            "XDG_CONFIG_HOME=" + runtimeFolder_.path(".config"),
@@ -111,6 +149,8 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
     bool answering = false;
     for (int attempt = 0; attempt < startAttempts && !answering; ++attempt) {
         compositor_.reset();
+        log = runtimeFolder_.path(program + "-" + std::to_string(attempt + 1) + ".log");
+        options.errorFile = log;
         compositor_ = std::make_unique<ChildProcess>(argv, options);
         answering = waitUntil(
             [&] {
@@ -125,10 +165,11 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
     }
     if (!compositor_->running()) {
         throw std::runtime_error(program + " exited before it served clients (is " + program +
-                                 " installed?)");
+                                 " installed?)" + logTail(log));
     }
     if (!answering) {
-        throw std::runtime_error(program + " did not answer a client within the time limit");
+        throw std::runtime_error(program + " did not answer a client within the time limit" +
+                                 logTail(log));
     }
     if (kind == Kind::gnomeShell) {
         RunOptions call;
@@ -137,7 +178,8 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
         const RunResult shell =
             runProcess({"gdbus", "wait", "--session", "--timeout", "60", "org.gnome.Shell"}, call);
         if (!shell.exited || shell.exitStatus != 0) {
-            throw std::runtime_error("GNOME Shell did not take its bus name: " + shell.err);
+            throw std::runtime_error("GNOME Shell did not take its bus name: " + shell.err +
+                                     logTail(log));
         }
         const bool xwayland = waitUntil(
             [&] {
@@ -148,7 +190,8 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
             },
             startLimit);
         if (!xwayland) {
-            throw std::runtime_error("GNOME Shell started no Xwayland (is xwayland installed?)");
+            throw std::runtime_error("GNOME Shell started no Xwayland (is xwayland installed?)" +
+                                     logTail(log));
         }
         // The display's socket is there before Xwayland serves it: GNOME Shell may start
         // Xwayland only for its first X client, and that start can take many seconds on a
@@ -159,7 +202,8 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
         probe.timeout = startLimit;
         const RunResult read = runProcess({"xclip", "-o", "-selection", "clipboard"}, probe);
         if (read.timedOut || !read.exited) {
-            throw std::runtime_error("Xwayland of GNOME Shell did not answer an X client");
+            throw std::runtime_error("Xwayland of GNOME Shell did not answer an X client" +
+                                     logTail(log));
         }
     }
 }

@@ -398,7 +398,18 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
     ChildDescriptors descriptors{};
     descriptors.input = devNull.get();
     descriptors.output = options.readableOutput ? outputPipe.writeEnd.get() : devNull.get();
-    descriptors.error = options.inheritError ? STDERR_FILENO : devNull.get();
+    FileDescriptor errorLog;
+    if (!options.errorFile.empty()) {
+        errorLog = FileDescriptor(
+            ::open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!errorLog.isOpen()) {
+            throw std::runtime_error("cannot write " + options.errorFile + ": " +
+                                     std::strerror(errno));
+        }
+    }
+    descriptors.error = errorLog.isOpen()      ? errorLog.get()
+                        : options.inheritError ? STDERR_FILENO
+                                               : devNull.get();
     descriptors.passedAsThree = options.descriptorAsThree;
     descriptors.endWithParent = ::getpid();
     pid_ = launch(argv, options.environment, descriptors);

@@ -60,6 +60,9 @@ struct SpawnOptions {
     bool readableOutput = false;
     // Standard error stays the test's own, so a side program's complaints show in the test log.
     bool inheritError = true;
+    // When set, standard error goes to this file instead (made anew), a log to show should the
+    // program misbehave.
+    std::string errorFile;
     // A descriptor the child receives as descriptor 3; -1 for none.
     int descriptorAsThree = -1;
 };
