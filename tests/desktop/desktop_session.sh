@@ -27,8 +27,8 @@
 # Every program it needs is checked first; a missing one fails the test.
 set -uo pipefail
 
-shotnote_notify=$1
-make_photos=$2
+shotnote_notify=${1:?the test takes shotnote-notify and make_desktop_photos}
+make_photos=${2:?the test takes shotnote-notify and make_desktop_photos}
 
 failures=0
 fail() {

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/desktop_session.sh"
 
 start_desktop
-no_exif_error="Error '$photos/no-exif.jpg: No Exif data found in the file'"
+no_exif_error="Error '$no_exif_message'"
 
 # Runs one photo with the clipboard seeded, the bus address and PATH as given, and checks the
 # run. REASON is a pattern for what the one line on standard error gives as the reason.
