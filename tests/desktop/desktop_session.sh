@@ -176,7 +176,7 @@ run_notify() {
 # read the body's markup, and what dunst displays.
 check_notified() {
     local what=$1 expected_status=$2 expected_output=$3 expected_clipboard=$4 icon=$5 \
-        summary=$6 sent_body=$7 shown_body=$8 before
+        summary=$6 sent_body=$7 shown_body=$8 before sent
     shift 8
     before=$(sent_notifications | wc -l)
     seed_clipboard seeded
@@ -187,9 +187,10 @@ check_notified() {
     expect_equal "$what: clipboard" "$(clipboard)" "$expected_clipboard"
 
     wait_for_notifications $((before + 1))
-    expect_equal "$what: notifications sent" "$(sent_notifications | wc -l)" $((before + 1))
+    sent=$(sent_notifications)
+    expect_equal "$what: notifications sent" "$(wc -l <<<"$sent")" $((before + 1))
     expect_equal "$what: notification on the bus (app, icon, summary, body)" \
-        "$(sent_notifications | tail -n 1 | jq -c '[.[0], .[2], .[3], .[4]]')" \
+        "$(tail -n 1 <<<"$sent" | jq -c '[.[0], .[2], .[3], .[4]]')" \
         "$(json_array shotnote "$icon" "$summary" "$sent_body")"
     expect_markup_read "$what"
     expect_equal "$what: notification displayed by dunst (app, summary, text)" \
