@@ -94,7 +94,7 @@ std::string lastLineOf(std::string text) {
 
 bool runForOutput(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
                   std::string& output, std::string& failure) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const TimeLimit timeLimit(limit);
     Pipe outputPipe;
     Pipe errorPipe;
     if (!outputPipe.open() || !errorPipe.open()) {
@@ -121,19 +121,14 @@ bool runForOutput(const std::vector<std::string>& argv, std::chrono::millisecond
     errorPipe.closeWriteEnd();
 
     std::string errors;
-    drain(outputPipe.readEnd, output, errorPipe.readEnd, errors, deadline);
-    const ProgramEnd end = waitForProgram(child, argv[0], deadline, failure);
-    if (end == ProgramEnd::succeeded) {
-        return true;
+    drain(outputPipe.readEnd, output, errorPipe.readEnd, errors, timeLimit.deadline);
+    const ProgramEnd end = waitForProgram(child, argv[0], timeLimit, failure);
+    if (end == ProgramEnd::failed) {
+        // What the program said of its failure tells more than its exit status.
+        const std::string said = lastLineOf(errors);
+        if (!said.empty()) {
+            failure = argv[0] + ": " + said;
+        }
     }
-    if (end == ProgramEnd::timedOut) {
-        failure = argv[0] + " did not finish within " + secondsText(limit);
-        return false;
-    }
-    // What the program said of its failure tells more than its exit status.
-    const std::string said = lastLineOf(errors);
-    if (!said.empty()) {
-        failure = argv[0] + ": " + said;
-    }
-    return false;
+    return end == ProgramEnd::succeeded;
 }

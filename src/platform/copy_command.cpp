@@ -109,7 +109,7 @@ bool programInstalled(const std::string& program) {
 ProgramEnd runCopyCommand(const std::vector<std::string>& argv,
                           const std::optional<std::string>& input, std::chrono::milliseconds limit,
                           std::string& failure) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const TimeLimit timeLimit(limit);
     const int standardInput =
         input ? inputHolding(*input, failure) : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (standardInput < 0) {
@@ -147,11 +147,9 @@ ProgramEnd runCopyCommand(const std::vector<std::string>& argv,
     ::close(standardInput);
     ProgramEnd end = ProgramEnd::failed;
     if (child >= 0) {
-        end = waitForProgram(child, argv[0], deadline, failure);
+        end = waitForProgram(child, argv[0], timeLimit, failure);
     }
-    if (end == ProgramEnd::timedOut) {
-        failure = argv[0] + " did not finish within " + secondsText(limit);
-    } else if (end == ProgramEnd::failed && child >= 0) {
+    if (end == ProgramEnd::failed && child >= 0) {
         const std::string explanation = firstLineWritten(errors);
         if (!explanation.empty()) {
             failure += ": " + explanation;

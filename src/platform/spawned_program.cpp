@@ -50,8 +50,8 @@ void killGroupAndReap(pid_t child) {
 
 } // namespace
 
-ProgramEnd waitForProgram(pid_t child, const std::string& program,
-                          std::chrono::steady_clock::time_point deadline, std::string& failure) {
+ProgramEnd waitForProgram(pid_t child, const std::string& program, const TimeLimit& limit,
+                          std::string& failure) {
     using Clock = std::chrono::steady_clock;
     // Polling keeps the wait portable and free of signal handlers; the short first pauses keep a
     // program that ends at once, as wl-copy does, from waiting on the poll.
@@ -60,12 +60,12 @@ ProgramEnd waitForProgram(pid_t child, const std::string& program,
     int reaped;
     while ((reaped = reapIfEnded(child, status)) == 0) {
         const auto now = Clock::now();
-        if (now >= deadline) {
+        if (now >= limit.deadline) {
             killGroupAndReap(child);
-            failure = program + " did not finish in time";
+            failure = program + " did not finish within " + secondsText(limit.length);
             return ProgramEnd::timedOut;
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit.deadline - now));
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(2));
     }
     if (reaped < 0) {
@@ -79,16 +79,6 @@ ProgramEnd waitForProgram(pid_t child, const std::string& program,
                   ? program + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                   : program + " was ended by signal " + std::to_string(WTERMSIG(status));
     return ProgramEnd::failed;
-}
-
-bool waitForSuccess(pid_t child, const std::string& program, std::chrono::milliseconds limit,
-                    std::string& failure) {
-    const ProgramEnd end =
-        waitForProgram(child, program, std::chrono::steady_clock::now() + limit, failure);
-    if (end == ProgramEnd::timedOut) {
-        failure = program + " did not finish within " + secondsText(limit);
-    }
-    return end == ProgramEnd::succeeded;
 }
 
 std::string secondsText(std::chrono::milliseconds limit) {

@@ -18,16 +18,23 @@ pid_t spawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_
 
 enum class ProgramEnd { succeeded, failed, timedOut };
 
-// Waits for `child`, started as `program`, at most until `deadline`. The child must lead a
-// process group of its own (a session, or POSIX_SPAWN_SETPGROUP): when the deadline passes, the
-// whole group is killed, so nothing it started can act later, and the child is reaped. On
-// failure, `failure` says how the program ended; on a time-out, that it did not finish in time.
-ProgramEnd waitForProgram(pid_t child, const std::string& program,
-                          std::chrono::steady_clock::time_point deadline, std::string& failure);
+// How long a program may take, counted from when the limit is set, so that everything a run
+// does before its wait (such as reading the program's output) comes out of the same time.
+struct TimeLimit {
+    explicit TimeLimit(std::chrono::milliseconds limit)
+        : length(limit), deadline(std::chrono::steady_clock::now() + limit) {}
 
-// The same with `limit` from now; true when the program exited with status 0.
-bool waitForSuccess(pid_t child, const std::string& program, std::chrono::milliseconds limit,
-                    std::string& failure);
+    const std::chrono::milliseconds length;
+    const std::chrono::steady_clock::time_point deadline;
+};
+
+// Waits for `child`, started as `program`, at most until the limit's deadline. The child must
+// lead a process group of its own (a session, or POSIX_SPAWN_SETPGROUP): when the deadline
+// passes, the whole group is killed, so nothing it started can act later, and the child is
+// reaped. On failure, `failure` says how the program ended; on a time-out, that it did not
+// finish within the limit's length ("wl-copy did not finish within 2 s").
+ProgramEnd waitForProgram(pid_t child, const std::string& program, const TimeLimit& limit,
+                          std::string& failure);
 
 // A limit in words for an error line: "2 s", "0.5 s".
 std::string secondsText(std::chrono::milliseconds limit);

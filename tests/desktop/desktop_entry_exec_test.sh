@@ -3,11 +3,11 @@
 # --prefix`: its Exec value, expanded for the selected photos by the Desktop Entry rules, run
 # with the prefix's bin folder in PATH, under a private session bus with the real dunst daemon
 # and a private X server.
-# Usage: desktop_entry_exec_test.sh build-folder make_desktop_photos
-build=$1
-make_photos=$2
-# shellcheck source=tests/desktop/notification_session.sh
-source "$(dirname "$0")/notification_session.sh"
+# Usage: desktop_entry_exec_test.sh shotnote-notify make_desktop_photos build-folder
+#   (the build folder is the one installed; shotnote-notify is the installed one from then on)
+build=$3
+# shellcheck source=tests/desktop/desktop_session.sh
+source "$(dirname "$0")/desktop_session.sh"
 # shellcheck source=tests/desktop/desktop_exec.sh
 source "$(dirname "$0")/desktop_exec.sh"
 
@@ -42,45 +42,31 @@ installed_entry=$prefix/share/applications/shotnote.desktop
 validation=$(desktop-file-validate "$installed_entry" 2>&1) ||
     fail "desktop-file-validate: $validation"
 export PATH=$prefix/bin:$PATH
+shotnote_notify=$prefix/bin/shotnote-notify
 try_exec=$(desktop_entry_value "$installed_entry" TryExec)
-expect_equal "TryExec found in PATH" "$(command -v "$try_exec")" "$prefix/bin/shotnote-notify"
+expect_equal "TryExec found in PATH" "$(command -v "$try_exec")" "$shotnote_notify"
 
-start_x_server
-start_session_bus
+start_desktop
 start_dunst full
-make_session_photos
-canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
-nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
-no_exif_message="$photos/no-exif.jpg: No Exif data found in the file"
 
-# Runs the installed entry on the selected photos, as a file manager does, with the clipboard
-# seeded, and checks the outcome and the one notification.
-#   open_with "PHOTO..." STATUS CLIPBOARD ICON SUMMARY BODY
+# Runs the installed entry on the selected photos, as a file manager does, and checks the run
+# and its one notification.
+#   open_with "PHOTO..." STATUS STDOUT CLIPBOARD ICON SUMMARY BODY
 open_with() {
-    local selection=$1 expected_status=$2 expected_clipboard=$3 icon=$4 summary=$5 body=$6
-    local names before
+    local selection=$1 expected_status=$2 expected_output=$3 expected_clipboard=$4 icon=$5 \
+        summary=$6 body=$7 names
     read -ra names <<<"$selection"
     desktop_exec_commands "$installed_entry" "${names[@]/#/$photos/}" ||
         fail "the installed Exec value breaks the rules"
     expect_equal "$selection: commands run" "${#exec_commands[@]}" 1
-    seed_clipboard seeded
-    before=$(sent_notifications | wc -l)
-    eval "${exec_commands[0]}" >/dev/null 2>"$session_folder/stderr"
-    expect_equal "$selection: exit status" "$?" "$expected_status"
-    expect_equal "$selection: standard error" "$(cat "$session_folder/stderr")" ""
-    expect_equal "$selection: clipboard" "$(clipboard)" "$expected_clipboard"
-    wait_for_notifications $((before + 1))
-    expect_equal "$selection: notification on the bus (app, icon, summary, body)" \
-        "$(sent_notifications | tail -n 1 | jq -c '[.[0], .[2], .[3], .[4]]')" \
-        "$(json_array shotnote "$icon" "$summary" "$body")"
-    expect_equal "$selection: notification displayed (app, summary, text)" \
-        "$(shown_notifications | head -n 1 | jq -c '.[1:]')" \
-        "$(json_array shotnote "$summary" "$body")"
+    check_notified "Open With $selection" "$expected_status" "$expected_output" \
+        "$expected_clipboard" "$icon" "$summary" "$body" "$body" eval "${exec_commands[0]}"
 }
 
-open_with canon.jpg 0 "$canon_line" edit-copy "Shooting data copied" "$canon_line"
-open_with no-exif.jpg 255 seeded dialog-error "Nothing copied" "$no_exif_message"
-open_with "nikon.jpg canon.jpg" 0 "$nikon_line" edit-copy \
+open_with canon.jpg 0 "" "$canon_line" edit-copy "Shooting data copied" "$canon_line"
+open_with no-exif.jpg 255 "Error '$no_exif_message'" seeded dialog-error "Nothing copied" \
+    "$no_exif_message"
+open_with "nikon.jpg canon.jpg" 0 "" "$nikon_line" edit-copy \
     "Shooting data copied (first of 2 photos)" "$nikon_line"$'\n'"nikon.jpg"
 
 finish

@@ -4,30 +4,18 @@
 # that breaks the rule gets the usage text and status 1, with no notification and the clipboard
 # left alone.
 # Usage: notification_options_test.sh shotnote-notify make_desktop_photos
-shotnote_notify=$1
-make_photos=$2
-# shellcheck source=tests/desktop/notification_session.sh
-source "$(dirname "$0")/notification_session.sh"
+# shellcheck source=tests/desktop/desktop_session.sh
+source "$(dirname "$0")/desktop_session.sh"
 
-start_x_server
-start_session_bus
+start_desktop
 start_dunst full
-make_session_photos
 
 # check_copy WHAT LINE SUMMARY BODY ARGUMENT...: the run copies LINE and notifies it.
 check_copy() {
-    local what=$1 line=$2 summary=$3 body=$4 before
+    local what=$1 line=$2 summary=$3 body=$4
     shift 4
-    before=$(sent_notifications | wc -l)
-    seed_clipboard seeded
-    run_notify "$@"
-    expect_equal "$what: exit status" "$status" 0
-    expect_equal "$what: standard output" "$output" ""
-    expect_equal "$what: clipboard" "$(clipboard)" "$line"
-    wait_for_notifications $((before + 1))
-    expect_equal "$what: notification displayed (app, summary, text)" \
-        "$(shown_notifications | head -n 1 | jq -c '.[1:]')" \
-        "$(json_array shotnote "$summary" "$body")"
+    check_notified "$what" 0 "" "$line" edit-copy "$summary" "$body" "$body" \
+        "$shotnote_notify" "$@"
 }
 
 check_copy "pattern and separator" "135.0 mm / F7.1" "Shooting data copied" \

@@ -3,17 +3,12 @@
 # id kept in the runtime folder; a damaged or outdated id file, or no runtime folder, only means
 # that nothing is replaced.
 # Usage: notification_replace_test.sh shotnote-notify make_desktop_photos
-shotnote_notify=$1
-make_photos=$2
-# shellcheck source=tests/desktop/notification_session.sh
-source "$(dirname "$0")/notification_session.sh"
+# shellcheck source=tests/desktop/desktop_session.sh
+source "$(dirname "$0")/desktop_session.sh"
 
-start_x_server
-start_session_bus
+start_desktop
 start_dunst full
-make_session_photos
 id_file=$XDG_RUNTIME_DIR/shotnote-notification-id
-nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
 
 # The replaces id of the last Notify call, and the id that dunst answered it with.
 last_call_ids() {

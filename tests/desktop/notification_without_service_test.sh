@@ -3,16 +3,11 @@
 # gdbus, the copy happens as before and the exit status and standard output are shotnote's; one
 # line on standard error says that no notification was shown, and why.
 # Usage: notification_without_service_test.sh shotnote-notify make_desktop_photos
-shotnote_notify=$1
-make_photos=$2
-# shellcheck source=tests/desktop/notification_session.sh
-source "$(dirname "$0")/notification_session.sh"
+# shellcheck source=tests/desktop/desktop_session.sh
+source "$(dirname "$0")/desktop_session.sh"
 
-start_x_server
-start_session_bus
-make_session_photos
-canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
-no_exif_error="Error '$photos/no-exif.jpg: No Exif data found in the file'"
+start_desktop
+no_exif_error="Error '$no_exif_message'"
 
 # Runs one photo with the clipboard seeded, the bus address and PATH as given, and checks the
 # run. REASON is a pattern for what the one line on standard error gives as the reason.

@@ -1,21 +1,34 @@
-# shellcheck shell=bash
-# Sourced by the desktop notification tests: a private desktop of their own, ended on exit.
-#   start_x_server        a private Xvfb; exports DISPLAY
-#   start_session_bus     a private session bus that starts no service on demand, with a monitor
-#                         that records every message on it; exports DBUS_SESSION_BUS_ADDRESS
+# shellcheck shell=bash disable=SC2034 # the tests that source it read its variables
+# The set-up that every desktop test sources: a private desktop of its own, ended on exit. It
+# reads the test's arguments, which begin with shotnote-notify and make_desktop_photos.
+#   start_desktop         a private Xvfb (exports DISPLAY); a private session bus that starts no
+#                         service on demand, with a monitor that records every message on it
+#                         (exports DBUS_SESSION_BUS_ADDRESS); the photos, in $photos
 #   start_dunst [markup]  the dunst notification daemon on both (markup: full, strip or no)
 #   stop_dunst
+# The photos' lines and messages: canon_line, nikon_line, markup_line (and escaped_markup_line,
+# as notification markup writes it), no_exif_message.
+# Runs:
+#   run_command COMMAND...  runs a command (eval "LINE" for a command line); sets status, output
+#                           and errors
+#   run_notify ARG...       the same for shotnote-notify
+#   check_notified WHAT STATUS STDOUT CLIPBOARD ICON SUMMARY SENT-BODY SHOWN-BODY COMMAND...
+#                           runs a command that sends one notification, and checks it all
 # Readers:
-#   run_notify ARG...     runs shotnote-notify; sets status, output and errors
 #   sent_notifications    each Notify call on the bus so far, one JSON array a line:
 #                         [app name, replaces id, icon, summary, body, id answered]
+#   wait_for_notifications N  waits until N Notify calls have been answered
 #   shown_notifications   closes dunst's notifications and prints its history, newest first,
 #                         one JSON array a line: [id, app name, summary, body as displayed]
+#   displayed_count       the number of notifications dunst has on display
 #   expect_markup_read WHAT  fails the test where dunst could not read a body's markup
-#   clipboard, seed_clipboard TEXT
+#   clipboard, seed_clipboard TEXT, json_array ARG...
 # Checks: fail MESSAGE, expect_equal WHAT ACTUAL EXPECTED, finish (the exit status).
 # Every program it needs is checked first; a missing one fails the test.
 set -uo pipefail
+
+shotnote_notify=${1:?the test takes shotnote-notify and make_desktop_photos}
+make_photos=${2:?the test takes shotnote-notify and make_desktop_photos}
 
 failures=0
 fail() {
@@ -56,9 +69,17 @@ trap end_session EXIT
 export XDG_RUNTIME_DIR=$session_folder/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# The photos that make_desktop_photos (the tests' second argument) writes, in $photos.
-make_session_photos() {
-    photos=$session_folder/photos
+# The photos that make_desktop_photos writes (see make_desktop_photos.cpp).
+photos=$session_folder/photos
+canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
+markup_line="O'Brien <Pro> & \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+escaped_markup_line="O'Brien &lt;Pro&gt; &amp; \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+no_exif_message="$photos/no-exif.jpg: No Exif data found in the file"
+
+start_desktop() {
+    start_x_server
+    start_session_bus
     mkdir "$photos" && "$make_photos" "$photos" || exit 1
 }
 
@@ -139,11 +160,42 @@ wait_until() {
     exit 1
 }
 
-run_notify() {
-    "$shotnote_notify" "$@" >"$session_folder/stdout" 2>"$session_folder/stderr"
+run_command() {
+    "$@" >"$session_folder/stdout" 2>"$session_folder/stderr"
     status=$?
     output=$(<"$session_folder/stdout")
     errors=$(<"$session_folder/stderr")
+}
+run_notify() {
+    run_command "$shotnote_notify" "$@"
+}
+
+# Runs the command with the clipboard seeded, and checks its exit status, its standard output,
+# that it wrote nothing to standard error, and the clipboard afterwards; then that it sent one
+# notification, with the app name, icon, summary and body that the bus carried, that dunst could
+# read the body's markup, and what dunst displays.
+check_notified() {
+    local what=$1 expected_status=$2 expected_output=$3 expected_clipboard=$4 icon=$5 \
+        summary=$6 sent_body=$7 shown_body=$8 before sent
+    shift 8
+    before=$(sent_notifications | wc -l)
+    seed_clipboard seeded
+    run_command "$@"
+    expect_equal "$what: exit status" "$status" "$expected_status"
+    expect_equal "$what: standard output" "$output" "$expected_output"
+    expect_equal "$what: standard error" "$errors" ""
+    expect_equal "$what: clipboard" "$(clipboard)" "$expected_clipboard"
+
+    wait_for_notifications $((before + 1))
+    sent=$(sent_notifications)
+    expect_equal "$what: notifications sent" "$(wc -l <<<"$sent")" $((before + 1))
+    expect_equal "$what: notification on the bus (app, icon, summary, body)" \
+        "$(tail -n 1 <<<"$sent" | jq -c '[.[0], .[2], .[3], .[4]]')" \
+        "$(json_array shotnote "$icon" "$summary" "$sent_body")"
+    expect_markup_read "$what"
+    expect_equal "$what: notification displayed by dunst (app, summary, text)" \
+        "$(shown_notifications | head -n 1 | jq -c '.[1:]')" \
+        "$(json_array shotnote "$summary" "$shown_body")"
 }
 
 sent_notifications() {
