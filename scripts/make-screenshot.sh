@@ -20,7 +20,7 @@ notify=$PWD/build/shotnote-notify
 session_folder=$(mktemp -d)
 session_pids=()
 end_session() {
-    local pid
+    local i
     # The X server last: the clipboard holder of the run ends with it.
     for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
         kill "${session_pids[i]}" 2>/dev/null || true
