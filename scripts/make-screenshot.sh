@@ -46,7 +46,10 @@ wait_until() {
 exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp -br -screen 0 800x240x24 \
     2>/dev/null)
 session_pids+=($!)
-read -r -t 10 display_number <&"$x_server_output"
+read -r -t 10 display_number <&"$x_server_output" || {
+    echo "make-screenshot: Xvfb did not start" >&2
+    exit 1
+}
 export DISPLAY=:$display_number
 
 # No folder of service files: only the dunst started below can answer for notifications.
@@ -67,7 +70,10 @@ CONF
 exec {bus_output}< <(exec dbus-daemon --nofork --config-file="$session_folder/bus.conf" \
     --print-address=1 2>/dev/null)
 session_pids+=($!)
-read -r -t 10 DBUS_SESSION_BUS_ADDRESS <&"$bus_output"
+read -r -t 10 DBUS_SESSION_BUS_ADDRESS <&"$bus_output" || {
+    echo "make-screenshot: dbus-daemon did not start" >&2
+    exit 1
+}
 export DBUS_SESSION_BUS_ADDRESS
 
 # A plain look that reads well on a light and a dark page: DejaVu Sans, Adwaita's icons, the
