@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test|e2e-test|package|bench|windows]
+# Usage: install-deps.sh [build|test|e2e-test|package|bench|windows|screenshot]
 #   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
 #   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland under sway
 #   need (the Debian 13 leg of the tests); package: what scripts/test-package.sh needs to build,
 #   check and try the Debian package; bench: also the benchmark's tools; windows: what
-#   scripts/build-windows.sh needs to build the Windows program and its libraries
+#   scripts/build-windows.sh needs to build the Windows program and its libraries; screenshot:
+#   also what scripts/make-screenshot.sh needs to photograph the Open With entry's notification
 set -euo pipefail
 
 # The cross build for Windows: MinGW-w64 in its POSIX threads flavour (Exiv2's locks are POSIX
@@ -47,6 +48,11 @@ elif [[ "${1:-build}" == package ]]; then
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
         wl-clipboard xfce4-settings xfce4-clipman dbus-daemon)
+elif [[ "${1:-build}" == screenshot ]]; then
+    # A private X server and session bus with the dunst notification daemon, which draws with
+    # the DejaVu fonts and Adwaita's icons; ImageMagick's import photographs the screen.
+    packages+=(xvfb xclip dbus-daemon libglib2.0-bin dunst fonts-dejavu-core adwaita-icon-theme
+        imagemagick)
 else
     # Running the program on a machine without a desktop still needs an X server to hold the
     # clipboard, and a client to read it back.
