@@ -453,6 +453,10 @@ struct RunCase {
     const char* name;
 };
 
+void PrintTo(const RunCase& runCase, std::ostream* stream) {
+    *stream << runCase.name;
+}
+
 class WholeRuns : public OnEveryPlatform<RunCase> {
 public:
     using Case = RunCase;
