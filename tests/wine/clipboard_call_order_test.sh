@@ -2,6 +2,7 @@
 # The order of shotnote.exe's clipboard calls, from Wine's relay trace of the program's own
 # thread: CF_TEXT first, in its block of 257 bytes, then the Unicode text in a block of its own.
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$shotnote" "$helpers/seed_clipboard.exe"
 make_photos

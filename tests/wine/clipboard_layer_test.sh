@@ -3,6 +3,7 @@
 # (tests/windows/publish_text.cpp), read back by another process.
 # Usage: clipboard_layer_test.sh default-line|longest-line|empty-line
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$helpers/publish_text.exe" "$helpers/seed_clipboard.exe" \
     "$helpers/read_clipboard.exe"

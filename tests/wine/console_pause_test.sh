@@ -5,6 +5,7 @@
 # succeeds does not wait.
 # Usage: console_pause_test.sh failure|success
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$shotnote" "$helpers/seed_clipboard.exe"
 make_photos
@@ -14,6 +15,7 @@ start_wine_desktop
 console_start() {
     local fifo="$work/keys"
     mkfifo "$fifo"
+    # shellcheck disable=SC2016 # expanded by the shell that script(1) starts
     WINE="$wine" SHOTNOTE="$shotnote" ARGUMENT="$1" timeout 60 script -qec \
         'stty cols 1000; exec "$WINE" "$SHOTNOTE" "$ARGUMENT"' /dev/null \
         <"$fifo" >"$work/console" 2>&1 &

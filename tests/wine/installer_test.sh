@@ -6,6 +6,7 @@
 # Usage: installer_test.sh install|verb|apps-entry|send-to|path-entry|verb-runs|over-installed|
 #                          uninstall
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 zips=("$build"/shotnote-*-win64.zip)
 setup="${zips[0]%.zip}-setup.exe"
@@ -17,7 +18,7 @@ version="${version%-win64-setup.exe}"
 wine_user="$(id -un)"
 user_folder="$WINEPREFIX/drive_c/users/$wine_user"
 installed="$user_folder/AppData/Local/Programs/shotnote"
-installed_windows='C:\users\'"$wine_user"'\AppData\Local\Programs\shotnote'
+installed_windows="C:\\users\\$wine_user\\AppData\\Local\\Programs\\shotnote"
 send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
 verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'

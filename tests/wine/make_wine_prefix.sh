@@ -3,6 +3,7 @@
 # version changes. Every run sets what the tests need in it again.
 # WINEPREFIX names the prefix (wine_session.sh).
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 
 stamp="$WINEPREFIX/wine-version"

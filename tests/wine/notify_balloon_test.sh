@@ -4,6 +4,7 @@
 # clipboard then also serves that X server's clipboard, which nobody else uses.
 # Usage: notify_balloon_test.sh copies|failure|usage
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$notify" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe"
 make_photos
@@ -18,8 +19,9 @@ copies)
     # them, and the first of two photos.
     cp "$photos/canon.jpg" "$folder/ph€to 1.jpg"
     notify_run copies "$notify" -pat LF -sep / "$(win_path "$folder/ph€to 1.jpg")" "$canon"
-    ((status == 0)) && [[ ! -s "$work/copies.out" ]] ||
+    if ((status != 0)) || [[ -s "$work/copies.out" ]]; then
         fail "status $status, output \"$(cat "$work/copies.out")\""
+    fi
     [[ "$(item copies CF_TEXT)" == "135.0 mm / F7.1" &&
         "$(item copies CF_UNICODETEXT)" == "135.0 mm / F7.1" ]] ||
         fail "the clipboard holds $(tr '\n' ' ' <"$work/copies.clip")"
@@ -42,8 +44,9 @@ failure)
 usage)
     # A usage error: status 1, no balloon, the clipboard as it was.
     notify_run usage "$notify" -pat
-    ((status == 1)) && grep -q "the option -pat needs a value" "$work/usage.out" ||
+    if ((status != 1)) || ! grep -q "the option -pat needs a value" "$work/usage.out"; then
         fail "status $status, printed \"$(cat "$work/usage.out")\""
+    fi
     ! grep -q "Shell_NotifyIconW" "$work/usage.tray" || fail "a notification was shown"
     [[ "$(item usage CF_UNICODETEXT)" == "seed ✓ usage" ]] ||
         fail "the clipboard changed: $(tr '\n' ' ' <"$work/usage.clip")"

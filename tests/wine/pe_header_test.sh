@@ -4,6 +4,7 @@
 #        windows-subsystem PROGRAM
 # PROGRAM is a file name in the Windows build.
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 check="${1:?the check}"
 program="$build/${2:?the program}"

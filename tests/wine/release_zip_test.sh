@@ -3,6 +3,7 @@
 # program in it, and the program running from there.
 # Usage: release_zip_test.sh contents|version-resource|program-runs
 set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 zips=("$build"/shotnote-*-win64.zip)
@@ -46,8 +47,9 @@ program-runs)
     seed "seed ✓ zip"
     status=0
     timeout 60 "$wine" "$released" "$canon" </dev/null >"$work/run.out" 2>&1 || status=$?
-    ((status == 0)) && [[ ! -s "$work/run.out" ]] ||
+    if ((status != 0)) || [[ -s "$work/run.out" ]]; then
         fail "status $status, output \"$(cat "$work/run.out")\""
+    fi
     expect_published zip "$line"
     ;;
 *)

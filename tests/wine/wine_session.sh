@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # its names are for the tests that source it
 # The set-up that the Windows program's shell tests share, sourced by each: Wine's environment,
 # the programs of the Windows build, a work folder, and the wineserver of the test's prefix,
 # ended with everything it runs on every way out.
