@@ -37,6 +37,7 @@ void PrintTo(const Platform& platform, std::ostream* stream) {
 
 const Platform x11{"X11", startX11Session, SHOTNOTE_BINARY};
 const Platform wayland{"Wayland", startWaylandSession, SHOTNOTE_BINARY};
+const Platform windows{"Windows", startWindowsSession, SHOTNOTE_WINDOWS_BINARY};
 
 // The photos the cases run on, each written through the library when the case starts.
 enum class Photo {
@@ -186,6 +187,9 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>&
                              caseName<suite::Case>);                                               \
     INSTANTIATE_TEST_SUITE_P(Wayland, suite,                                                       \
                              ::testing::Combine(::testing::Values(wayland), cases),                \
+                             caseName<suite::Case>);                                               \
+    INSTANTIATE_TEST_SUITE_P(Windows, suite,                                                       \
+                             ::testing::Combine(::testing::Values(windows), cases),                \
                              caseName<suite::Case>)
 
 // ---------------------------------------------------------------------------------------------
