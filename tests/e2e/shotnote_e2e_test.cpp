@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -440,18 +441,21 @@ INSTANTIATE_TEST_SUITE_P(Errors, ShotnoteWithoutServer,
                              return info.param.name;
                          });
 
-// A run that fails on the photo never touches the selection: its owner stays, and no holder
-// starts.
+// A run that fails, or only prints the usage, never touches the selection: its owner stays, and
+// no holder starts.
 TEST_F(ShotnoteOnXvfb, FailedRunLeavesTheSelectionOwnerAndStartsNoHolder) {
     seedClipboard(display(), seedText);
     const xcb_window_t seedOwner = selectionOwner(display());
 
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"-pat", "MQ", canonPhoto_},
-          std::vector<std::string>{folder_.path("missing.jpg")}}) {
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"-pat", "MQ", canonPhoto_}, 255},
+        {{folder_.path("missing.jpg")}, 255},
+        {{}, 1},
+    };
+    for (const auto& [arguments, status] : runs) {
         const RunResult run = runShotnote(arguments);
 
-        EXPECT_EQ(run.exitStatus, 255) << run;
+        EXPECT_EQ(run.exitStatus, status) << run;
         EXPECT_EQ(selectionOwner(display()), seedOwner) << run;
         EXPECT_TRUE(holders().empty()) << run;
     }
