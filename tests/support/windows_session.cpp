@@ -84,16 +84,7 @@ public:
         // The clipboard lives in the wineserver, which would otherwise exit between two
         // programs: it is kept alive for the session and ended with it.
         runWineServer("-p");
-        // The first program that opens the clipboard starts Wine's desktop process, which
-        // empties the clipboard as it comes up: a text seeded before that would be lost. The
-        // desktop process and Wine's services stay, with the descriptors they inherited.
-        const RunResult first = runUnderWine(seedProgram_, {""}, OutputMode::Discard);
-        if (!first.exited || first.exitStatus != 0) {
-            std::ostringstream message;
-            message << "Wine did not start in " << winePrefix << ":\n" << first;
-            endWineServer();
-            throw std::runtime_error(message.str());
-        }
+        waitForDesktopProcess();
     }
 
     ~WindowsSession() override { endWineServer(); }
@@ -148,6 +139,30 @@ public:
     std::string lineEnd() const override { return "\r\n"; }
 
 private:
+    // Until Wine's desktop process (explorer), which the first programs start, has come up, a
+    // text seeded by a program that then exits may be gone for the next one. A seeded text
+    // that a later program still reads shows it up. The desktop process and Wine's services
+    // stay, with the descriptors they inherited: the seeds write nowhere.
+    void waitForDesktopProcess() {
+        const std::string probe = "desktop ready";
+        lastSeed_ = probe;
+        RunResult seeded;
+        ClipboardRead read;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            seeded = runUnderWine(seedProgram_, {probe}, OutputMode::Discard);
+            read = readClipboard();
+            if (seeded.exited && seeded.exitStatus == 0 && read == ClipboardRead{0, probe}) {
+                return;
+            }
+        } while (std::chrono::steady_clock::now() < deadline);
+        std::ostringstream message;
+        message << "Wine's desktop process never kept the clipboard in " << winePrefix
+                << ":\nseed_clipboard.exe: " << seeded << "read back: " << read;
+        endWineServer();
+        throw std::runtime_error(message.str());
+    }
+
     void runWineServer(const std::string& option) const {
         RunOptions options;
         options.environment = wineEnvironment();

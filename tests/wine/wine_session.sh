@@ -72,11 +72,26 @@ start_wine_server() {
     wine_server_started=yes
 }
 
-# start_wine_desktop: the wineserver, and Wine's desktop process, which the first program that
-# opens the clipboard starts and which empties the clipboard as it comes up.
+# wait_for_wine_desktop [WINEDEBUG TRACE]: until Wine's desktop process (explorer), which the
+# first programs start, has come up, a text seeded by a program that then exits may be gone for
+# the next one. A seeded text that a later program still reads shows it up. The first programs
+# run with the given WINEDEBUG and append their standard error to TRACE, as the desktop process
+# that they start goes on doing.
+wait_for_wine_desktop() {
+    local debug="${1:-$WINEDEBUG}" trace="${2:-/dev/null}" tries
+    for ((tries = 0; tries < 30; tries++)); do
+        WINEDEBUG="$debug" timeout 60 "$wine" "$helpers/seed_clipboard.exe" "desktop ready" \
+            </dev/null >/dev/null 2>>"$trace"
+        read_back desktop
+        [[ "$(item desktop CF_UNICODETEXT)" == "desktop ready" ]] && return 0
+    done
+    fail "Wine's desktop process never kept the clipboard: $(cat "$work/desktop.clip")"
+}
+
+# start_wine_desktop: the wineserver, and Wine's desktop process.
 start_wine_desktop() {
     start_wine_server
-    timeout 60 "$wine" "$helpers/seed_clipboard.exe" "" </dev/null >/dev/null
+    wait_for_wine_desktop
 }
 
 # restart_wine_server_on_display: ends the wineserver, starts a private X server, and the
@@ -140,8 +155,7 @@ balloon_trace=-all,+systray,+tooltips
 # start_traced_desktop: the desktop process, started with the trace.
 start_traced_desktop() {
     : >"$tray"
-    WINEDEBUG="$balloon_trace" timeout 60 "$wine" "$helpers/seed_clipboard.exe" "" \
-        </dev/null >/dev/null 2>>"$tray"
+    wait_for_wine_desktop "$balloon_trace" "$tray"
 }
 
 # notify_run NAME PROGRAM ARGUMENTS...: runs the notifying PROGRAM with the clipboard seeded;
