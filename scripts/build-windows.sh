@@ -2,7 +2,8 @@
 # Builds shotnote for 64-bit Windows on Debian, as root: build-windows/shotnote.exe, one
 # executable that needs no DLL besides the system's own, and the release zip
 # build-windows/shotnote-<version>-win64.zip, and the installer
-# build-windows/shotnote-<version>-win64-setup.exe (makensis). Installs what is missing first.
+# build-windows/shotnote-<version>-win64-setup.exe (makensis), and the helper programs of the
+# tests under Wine in build-windows/tests (ctest -L windows). Installs what is missing first.
 #
 # Exiv2 and expat are built for Windows as static libraries from the Debian source packages of
 # this machine's release (zlib comes built, from libz-mingw-w64-dev), with MinGW-w64 and
@@ -187,5 +188,11 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null
 (cd "$build" && cpack -G "ZIP;NSIS" >/dev/null)
+# The programs that the tests labelled windows run beside it under Wine: the clipboard layer
+# alone, and those that seed the clipboard, read it back and read the version resource and the
+# user's PATH.
+cmake -S tests/windows -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build/tests" -j2 >/dev/null
 echo "build-windows: $build/shotnote.exe, $(ls "$build"/shotnote-*-win64.zip)," \
     "$(ls "$build"/shotnote-*-win64-setup.exe)"

@@ -86,7 +86,7 @@ in_root cmake --build /build -j"$(nproc)"
 # clipboard depends on the Exiv2 release line this leg is for, and Cinnamon's settings daemon
 # and GNOME Shell would each bring some hundreds of packages into the root.
 in_root ctest --test-dir /build --output-on-failure -j2 \
-    -LE 'distribution|desktop|clipboard-managers|wayland-compositors'
+    -LE 'distribution|desktop|clipboard-managers|wayland-compositors|windows'
 
 # The Debian 13 package, built against Exiv2 0.28 here, checked by lintian here, installed with
 # apt-get and run on an X server of its own, as on Debian 12.

@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j2
+ctest --test-dir build --output-on-failure -j2 -LE windows
 bash scripts/test-sanitized.sh
+# The Windows programs, then their tests under Wine from the Linux build.
 bash scripts/build-windows.sh
+ctest --test-dir build --output-on-failure -j2 -L windows
 bash scripts/test-windows.sh
 bash scripts/test-package.sh
 bash scripts/test-debian13.sh

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,41 +137,6 @@ TEST_F(ShotnoteOnXvfb, OffersTheLineAsTextTargetsAndRefusesOthersWithoutLeaving)
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
 }
 
-struct LineCase {
-    const char* name;
-    std::vector<std::string> options;
-    std::string line;
-};
-
-// Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const LineCase& lineCase, std::ostream* stream) {
-    *stream << lineCase.name;
-}
-
-class ShotnoteLineOptions : public ShotnoteOnXvfb,
-                            public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(ShotnoteLineOptions, ComposeTheLineOnTheClipboard) {
-    std::vector<std::string> arguments = GetParam().options;
-    arguments.push_back(canonPhoto_);
-
-    EXPECT_TRUE(publishedQuietly(runShotnote(arguments)));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, GetParam().line}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, ShotnoteLineOptions,
-    ::testing::Values(
-        LineCase{"LowerCaseLetters", {"-pat", "mf"}, "Canon EOS 40D | F7.1"},
-        LineCase{"AllTextOptions",
-                 {"-pre", "[", "-post", "]", "-sep", "/", "-pat", "FI"},
-                 "[F7.1 / ISO 100]"},
-        LineCase{"EmptySeparatorKeepsItsBlanks", {"-sep", "", "-pat", "EL"}, "1/160 s  135.0 mm"},
-        LineCase{"EmptyPatternGivesPreAndPost", {"-pre", "<", "-post", ">", "-pat", ""}, "<>"},
-        LineCase{"RepeatedLetter", {"-pat", "MM", "-sep", "+"}, "Canon EOS 40D + Canon EOS 40D"},
-        LineCase{"NonAsciiTextAsUtf8", {"-pre", "\xC2\xBB ", "-pat", "L"}, "\xC2\xBB 135.0 mm"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
-
 // STRING is ISO Latin-1 by definition, while the line is UTF-8: a client that asks for STRING
 // gets the line in Latin-1, or a refusal when it has letters beyond Latin-1; UTF8_STRING always
 // carries the line as it is.
@@ -197,51 +163,6 @@ TEST_F(ShotnoteOnXvfb, StringTargetCarriesTheLineInLatin1) {
     EXPECT_EQ(readClipboardTarget(display(), "STRING"), (ClipboardRead{0, "Cam\xE9ra"}));
 }
 
-TEST_F(ShotnoteOnXvfb, LongestLineOf255CharactersArrivesWhole) {
-    const RunResult run = runShotnote({"-pre", std::string(300, 'a'), "-pat", "", canonPhoto_});
-
-    EXPECT_TRUE(publishedQuietly(run));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, std::string(255, 'a')}));
-}
-
-TEST_F(ShotnoteOnXvfb, ACutNeverSplitsALetter) {
-    // A letter that only partly fits is left out whole, in a value as in the line, so the
-    // clipboard always holds well-formed UTF-8; and nothing follows text that was left out.
-    const std::string a253(253, 'a');
-    const std::string a254(254, 'a');
-    EXPECT_TRUE(
-        publishedQuietly(runShotnote({"-pre", a254 + "\xC3\xA9", "-pat", "M", canonPhoto_})));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, a254}));
-    EXPECT_TRUE(publishedQuietly(
-        runShotnote({"-pre", a253, "-post", "\xE6\x97\xA5\xE6\x9C\xAC", "-pat", "", canonPhoto_})));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, a253}));
-}
-
-// Synced folders and export trees run deep, and in UTF-8 a CJK letter takes three bytes: such
-// a path passes 255 bytes with ease, and must still open the photo it names.
-TEST_F(ShotnoteOnXvfb, PathsLongerThan255BytesAreUsedWhole) {
-    std::string folder = folder_.root();
-    const std::string name =
-        "\xE5\x86\x99\xE7\x9C\x9F\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80"; // 写真フォルダ
-    while (folder.size() < 300) {
-        folder += "/" + name;
-        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
-    }
-    const std::string photo = folder + "/Jo\xC5\x9B\xC3\xA9 canon.jpg";
-    fixtures::makeFixtureJpeg(photo, fixtures::canonExif());
-    ASSERT_GT(photo.size(), 255u);
-
-    EXPECT_TRUE(publishedQuietly(runShotnote({photo})));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
-
-    // A failure names the whole path.
-    const std::string missing = folder + "/missing.jpg";
-    const RunResult run = runShotnote({missing});
-    EXPECT_EQ(run.exitStatus, 255) << run;
-    EXPECT_EQ(run.out.rfind("Error '" + missing + ": Failed to open the data source: ", 0), 0u)
-        << run;
-}
-
 // `out=$(shotnote photo.jpg)` waits until every writer of the pipe is gone, so a holder that
 // kept the inherited stdout would hang the script until the clipboard changes.
 TEST_F(ShotnoteOnXvfb, CapturedOutputEndsAtOnceWhileTheHolderKeepsServing) {
@@ -251,15 +172,6 @@ TEST_F(ShotnoteOnXvfb, CapturedOutputEndsAtOnceWhileTheHolderKeepsServing) {
     EXPECT_TRUE(publishedQuietly(run));
     EXPECT_EQ(holders().size(), 1u);
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
-}
-
-TEST_F(ShotnoteOnXvfb, LeavesThePhotoBytesUnchanged) {
-    const std::string before = fixtures::readFileBytes(canonPhoto_);
-
-    EXPECT_TRUE(publishedQuietly(runShotnote({canonPhoto_})));
-    EXPECT_EQ(runShotnote({"-pat", "MQ", canonPhoto_}).exitStatus, 255);
-
-    EXPECT_TRUE(fixtures::readFileBytes(canonPhoto_) == before) << "the photo was rewritten";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,252 +402,63 @@ INSTANTIATE_TEST_SUITE_P(
     managerCaseName);
 
 // ---------------------------------------------------------------------------------------------
-// Failures: one "Error '...'" line on stdout, status 255, and the clipboard as it was.
+// Failures of the X server: one "Error '...'" line on stdout, status 255, and at once.
 
-enum class Photo {
-    Canon,
-    CanonWithoutIso,
-    CanonWithoutModel,
-    JpegWithoutExif,
-    Bmp,
-    EmptyFile,
-    TextFile,
-    TinyTextFile,
-    Missing,
-    CutInsideExif,
-    Mp4Movie,
-    HeapCorruptingMovie, // crashed the 0.27 library's video reader
-    LoopingMovie,        // made the 0.27 library's video reader loop forever
-};
-
-enum class Display { Ours, Unset, Unserved };
-
-struct FailureCase {
+struct DisplayFailureCase {
     const char* name;
-    Photo photo;
-    std::vector<std::string> options;
-    Display display;
-    // "{path}" stands for the photo's path.
-    std::string expectedOut;
-    // The message holds system or library text that varies: only its start is fixed.
-    bool prefixOnly;
+    // DISPLAY unset; otherwise it names a display that nobody serves.
+    bool unset;
 };
 
-void PrintTo(const FailureCase& failure, std::ostream* stream) {
+void PrintTo(const DisplayFailureCase& failure, std::ostream* stream) {
     *stream << failure.name;
 }
 
-class ShotnoteFailure : public ShotnoteOnXvfb, public ::testing::WithParamInterface<FailureCase> {
-protected:
-    std::string makePhoto(Photo kind) {
-        const std::string path = folder_.path("photo");
-        switch (kind) {
-        case Photo::Canon:
-            return canonPhoto_;
-        case Photo::CanonWithoutIso:
-            fixtures::makeFixtureJpeg(
-                path, fixtures::withoutKey(fixtures::canonExif(), "Exif.Photo.ISOSpeedRatings"));
-            break;
-        case Photo::CanonWithoutModel:
-            fixtures::makeFixtureJpeg(
-                path, fixtures::withoutKey(fixtures::canonExif(), "Exif.Image.Model"));
-            break;
-        case Photo::JpegWithoutExif:
-            fixtures::makeFixtureJpeg(path, Exiv2::ExifData());
-            break;
-        case Photo::Bmp:
-            fixtures::makeFixtureBmp(path);
-            break;
-        case Photo::EmptyFile:
-            fixtures::makeEmptyFile(path);
-            break;
-        case Photo::TextFile:
-            fixtures::writeFileBytes(path, "not a picture, just a line of text\n");
-            break;
-        case Photo::TinyTextFile:
-            // Shorter than the headers the library sniffs for.
-            fixtures::writeFileBytes(path, "not a photo\n");
-            break;
-        case Photo::Missing:
-            break;
-        case Photo::CutInsideExif:
-            fixtures::cutInsideExifBlock(canonPhoto_, path);
-            break;
-        case Photo::Mp4Movie:
-            fixtures::makeVideoHeader(path, fixtures::VideoContainer::Mp4);
-            break;
-        case Photo::HeapCorruptingMovie:
-            fixtures::writeFileBytes(path,
-                                     fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
-                                                             "/quicktime-heap-corruption.mp4"));
-            break;
-        case Photo::LoopingMovie:
-            fixtures::writeFileBytes(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
-                                                                   "/quicktime-endless-loop.mp4"));
-            break;
-        }
-        return path;
-    }
+class ShotnoteWithoutServer : public ShotnoteOnXvfb,
+                              public ::testing::WithParamInterface<DisplayFailureCase> {};
 
-    EnvironmentChanges environmentFor(Display kind) const {
-        switch (kind) {
-        case Display::Unset:
-            return {"DISPLAY"};
-        case Display::Unserved:
-            return {"DISPLAY=" + unservedDisplay()};
-        case Display::Ours:
-            break;
-        }
-        return {};
-    }
-};
+TEST_P(ShotnoteWithoutServer, ReportsOneErrorLineAtOnce) {
+    seedClipboard(display(), seedText);
+    const EnvironmentChanges environment = {GetParam().unset ? std::string("DISPLAY")
+                                                             : "DISPLAY=" + unservedDisplay()};
 
-bool endsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+    const RunResult run = runShotnote({canonPhoto_}, environment);
+
+    EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+    // A missing or silent X server must not make the run wait.
+    EXPECT_LT(run.elapsedSeconds, 2.0) << run;
+    const std::string expectedStart = "Error 'Cannot open the clipboard";
+    EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run;
+    EXPECT_EQ(run.out.find("'\n"), run.out.size() - 2) << "not one closed line: " << run;
+    EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_TRUE(holders().empty());
 }
 
-std::string withPath(std::string text, const std::string& path) {
-    const std::string placeholder = "{path}";
-    const std::size_t at = text.find(placeholder);
-    return at == std::string::npos ? text : text.replace(at, placeholder.size(), path);
-}
+INSTANTIATE_TEST_SUITE_P(Errors, ShotnoteWithoutServer,
+                         ::testing::Values(DisplayFailureCase{"NoDisplay", true},
+                                           DisplayFailureCase{"DisplayWithoutServer", false}),
+                         [](const ::testing::TestParamInfo<DisplayFailureCase>& info) {
+                             return info.param.name;
+                         });
 
-TEST_P(ShotnoteFailure, ReportsOneErrorLineAndLeavesTheClipboardAlone) {
-    const FailureCase& failure = GetParam();
-    const std::string photo = makePhoto(failure.photo);
-    std::vector<std::string> arguments = failure.options;
-    arguments.push_back(photo);
+// A run that fails, or only prints the usage, never touches the selection: its owner stays, and
+// no holder starts.
+TEST_F(ShotnoteOnXvfb, FailedRunLeavesTheSelectionOwnerAndStartsNoHolder) {
     seedClipboard(display(), seedText);
     const xcb_window_t seedOwner = selectionOwner(display());
 
-    const RunResult run = runShotnote(arguments, environmentFor(failure.display));
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"-pat", "MQ", canonPhoto_}, 255},
+        {{folder_.path("missing.jpg")}, 255},
+        {{}, 1},
+    };
+    for (const auto& [arguments, status] : runs) {
+        const RunResult run = runShotnote(arguments);
 
-    EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
-    // Every failure is known at once: a missing or silent X server must not make it wait.
-    EXPECT_LT(run.elapsedSeconds, 2.0) << run;
-    const std::string expected = withPath(failure.expectedOut, photo);
-    if (failure.prefixOnly) {
-        EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run;
-        EXPECT_TRUE(endsWith(run.out, "'\n")) << "not closed as one Error '...' line: " << run;
-    } else {
-        EXPECT_EQ(run.out, expected) << run;
+        EXPECT_EQ(run.exitStatus, status) << run;
+        EXPECT_EQ(selectionOwner(display()), seedOwner) << run;
+        EXPECT_TRUE(holders().empty()) << run;
     }
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run;
-
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
-    EXPECT_EQ(selectionOwner(display()), seedOwner);
-    EXPECT_TRUE(holders().empty());
-}
-
-const std::string notFound = "The file contains data of an unknown image type";
-
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ShotnoteFailure,
-    ::testing::Values(
-        FailureCase{"LetterOutsidePattern",
-                    Photo::Canon,
-                    {"-pat", "MIx"},
-                    Display::Ours,
-                    "Error 'Invalin character in pattern.'\n",
-                    false},
-        FailureCase{"JpegWithoutExif",
-                    Photo::JpegWithoutExif,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: No Exif data found in the file'\n",
-                    false},
-        // The photo is opened and checked for Exif before the first letter is looked at.
-        FailureCase{"NoExifReportedBeforeABadLetter",
-                    Photo::JpegWithoutExif,
-                    {"-pat", "X"},
-                    Display::Ours,
-                    "Error '{path}: No Exif data found in the file'\n",
-                    false},
-        FailureCase{"BmpCarriesNoExif",
-                    Photo::Bmp,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: No Exif data found in the file'\n",
-                    false},
-        FailureCase{"IsoAbsentForDefaultPattern",
-                    Photo::CanonWithoutIso,
-                    {},
-                    Display::Ours,
-                    "Error 'Value not set'\n",
-                    false},
-        FailureCase{"ModelAbsentForLowerCaseLetter",
-                    Photo::CanonWithoutModel,
-                    {"-pat", "m"},
-                    Display::Ours,
-                    "Error 'Value not set'\n",
-                    false},
-        FailureCase{"EmptyFile",
-                    Photo::EmptyFile,
-                    {},
-                    Display::Ours,
-                    "Error 'Failed to read input data'\n",
-                    false},
-        FailureCase{"UnknownContent",
-                    Photo::TextFile,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: " + notFound + "'\n",
-                    false},
-        // The library's type probes fail on a file shorter than the headers they look for,
-        // each with a message of its own.
-        FailureCase{"TinyUnknownContent", Photo::TinyTextFile, {}, Display::Ours, "Error '", true},
-        FailureCase{"MissingFile",
-                    Photo::Missing,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: Failed to open the data source: ",
-                    true},
-        FailureCase{"CutInsideExifBlock", Photo::CutInsideExif, {}, Display::Ours, "Error '", true},
-        FailureCase{"Movie",
-                    Photo::Mp4Movie,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: The file is a video, not a photo'\n",
-                    false},
-        FailureCase{"MovieThatCorruptedTheReadersHeap",
-                    Photo::HeapCorruptingMovie,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: The file is a video, not a photo'\n",
-                    false},
-        FailureCase{"MovieThatSentTheReaderIntoALoop",
-                    Photo::LoopingMovie,
-                    {},
-                    Display::Ours,
-                    "Error '{path}: The file is a video, not a photo'\n",
-                    false},
-        FailureCase{"NoDisplay",
-                    Photo::Canon,
-                    {},
-                    Display::Unset,
-                    "Error 'Cannot open the clipboard",
-                    true},
-        FailureCase{"DisplayWithoutServer",
-                    Photo::Canon,
-                    {},
-                    Display::Unserved,
-                    "Error 'Cannot open the clipboard",
-                    true}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
-
-TEST_F(ShotnoteOnXvfb, WithoutArgumentsPrintsUsageAndLeavesTheClipboardAlone) {
-    seedClipboard(display(), seedText);
-
-    const RunResult run = runShotnote({});
-
-    EXPECT_TRUE(run.exited && run.exitStatus == 1) << run;
-    for (const char* option : {"Usage: ", "-pre", "-post", "-sep", "-pat"}) {
-        EXPECT_NE(run.out.find(option), std::string::npos) << "usage lacks " << option << "\n"
-                                                           << run;
-    }
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
-    EXPECT_TRUE(holders().empty());
 }
 
 } // namespace

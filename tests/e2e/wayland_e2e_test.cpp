@@ -101,46 +101,6 @@ TEST_F(ShotnoteOnSway, TheLineOutlivesAnInterruptOfTheScriptThatRanShotnote) {
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
 }
 
-TEST_F(ShotnoteOnSway, LongestLineOf255CharactersArrivesWhole) {
-    const RunResult run = runShotnote({"-pre", std::string(300, 'a'), "-pat", "", canonPhoto_});
-
-    EXPECT_TRUE(publishedQuietly(run));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, std::string(255, 'a')}));
-}
-
-// The line reaches wl-copy as an argument: one that looks like an option, or holds blanks at
-// its ends, must still arrive as it is.
-TEST_F(ShotnoteOnSway, ALineThatLooksLikeAnOptionArrivesAsItIs) {
-    const RunResult run =
-        runShotnote({"-pre", "--type image/png ", "-post", " ", "-pat", "i", canonPhoto_});
-
-    EXPECT_TRUE(publishedQuietly(run));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, "--type image/png ISO 100 "}));
-}
-
-// wl-paste fails when nothing is copied, so a status of 0 with no text shows an empty text.
-TEST_F(ShotnoteOnSway, EmptyLineReplacesTheClipboardWithAnEmptyText) {
-    seed();
-
-    EXPECT_TRUE(publishedQuietly(runShotnote({"-pat", "", canonPhoto_})));
-    EXPECT_EQ(clipboard(), (ClipboardRead{0, ""}));
-}
-
-TEST_F(ShotnoteOnSway, FailedRunsLeaveTheClipboardAlone) {
-    seed();
-    const std::vector<std::vector<std::string>> failingRuns = {
-        {"-pat", "MQ", canonPhoto_},
-        {folder_.path("missing.jpg")},
-    };
-    for (const std::vector<std::string>& arguments : failingRuns) {
-        SCOPED_TRACE(arguments.back());
-        const RunResult run = runShotnote(arguments);
-        EXPECT_EQ(run.exitStatus, 255) << run;
-        EXPECT_EQ(run.out.rfind("Error '", 0), 0u) << run;
-        EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
-    }
-}
-
 TEST_F(ShotnoteOnSway, FailingWlCopyIsReportedAndLeavesTheClipboardAlone) {
     seed();
 

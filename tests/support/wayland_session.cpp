@@ -1,0 +1,46 @@
+// The Wayland session: a private headless sway, shotnote started in it without an X display,
+// and wl-copy and wl-paste as the other clients.
+#include "platform_session.h"
+
+#include "sway_server.h"
+#include "wayland_clipboard.h"
+
+namespace testsupport {
+namespace {
+
+class WaylandSession : public PlatformSession {
+public:
+    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
+        std::vector<std::string> argv{SHOTNOTE_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        RunOptions options;
+        // Without DISPLAY, so that only the compositor's clipboard can take the line.
+        options.environment = compositor_.clientEnvironment();
+        options.environment.push_back("DISPLAY");
+        options.timeout = std::chrono::seconds(10);
+        return runProcess(argv, options);
+    }
+
+    std::string programPath(const std::string& path) const override { return path; }
+
+    void seedClipboard(const std::string& text) const override {
+        seedWaylandClipboard(compositor_.clientEnvironment(), text);
+    }
+
+    ClipboardRead readClipboard() const override {
+        return readWaylandClipboard(compositor_.clientEnvironment());
+    }
+
+    std::string lineEnd() const override { return "\n"; }
+
+private:
+    SwayServer compositor_;
+};
+
+} // namespace
+
+std::unique_ptr<PlatformSession> startWaylandSession() {
+    return std::make_unique<WaylandSession>();
+}
+
+} // namespace testsupport

@@ -1,0 +1,194 @@
+#include "platform_session.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+// shotnote.exe under Wine, in the Wine prefix that the test wine_prefix makes in the build tree.
+// The clipboard is seeded and read back by programs of tests/windows, each in a process of its
+// own, as another Windows program would paste it.
+namespace testsupport {
+namespace {
+
+const std::string wineProgram = "/usr/lib/wine/wine64";
+const std::string wineServer = "/usr/lib/wine/wineserver";
+const std::string windowsBuild = SHOTNOTE_WINDOWS_BUILD_DIR;
+const std::string winePrefix = SHOTNOTE_WINE_PREFIX;
+
+// The status of a read whose formats disagree, apart from read_clipboard.exe's own statuses.
+constexpr int formatMismatch = 100;
+
+// A Windows program started cold under Wine takes seconds; one that hangs is cut off.
+constexpr auto wineRunLimit = std::chrono::seconds(60);
+
+// No Wine debug noise, and no display: Wine's clipboard lives in its server and needs none,
+// and with a display it would also take the desktop's clipboard. Wine's consoles write in the
+// locale's character set.
+EnvironmentChanges wineEnvironment() {
+    return {"WINEPREFIX=" + winePrefix, "WINEDEBUG=-all", "WINEARCH=win64",
+            "LC_ALL=C.UTF-8",           "DISPLAY",        "WAYLAND_DISPLAY"};
+}
+
+RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments,
+                       OutputMode output = OutputMode::Capture) {
+    std::vector<std::string> argv{wineProgram, program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    options.environment = wineEnvironment();
+    options.output = output;
+    options.timeout = wineRunLimit;
+    return runProcess(argv, options);
+}
+
+void requireFile(const std::string& path, const std::string& remedy) {
+    if (!std::filesystem::is_regular_file(path)) {
+        throw std::runtime_error(path + " is missing: " + remedy);
+    }
+}
+
+// read_clipboard.exe's report, one item a line ("formats: ...", "CF_TEXT: ..."); a line that
+// starts with no item's name continues the text of the item before it.
+std::map<std::string, std::string> parseReport(const std::string& report) {
+    static const std::vector<std::string> keys{"formats", "CF_TEXT block", "CF_TEXT",
+                                               "CF_UNICODETEXT block", "CF_UNICODETEXT"};
+    std::map<std::string, std::string> items;
+    std::string current;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        const auto key = std::find_if(keys.begin(), keys.end(), [&](const std::string& name) {
+            return line.compare(0, name.size() + 2, name + ": ") == 0 || line == name + ":";
+        });
+        if (key != keys.end()) {
+            current = *key;
+            items[current] = line.size() > key->size() + 1 ? line.substr(key->size() + 2) : "";
+        } else if (!current.empty()) {
+            items[current] += "\n" + line;
+        }
+    }
+    return items;
+}
+
+class WindowsSession : public PlatformSession {
+public:
+    WindowsSession()
+        : shotnote_(windowsBuild + "/shotnote.exe"),
+          seedProgram_(windowsBuild + "/tests/seed_clipboard.exe"),
+          readProgram_(windowsBuild + "/tests/read_clipboard.exe") {
+        const std::string build = "run scripts/build-windows.sh";
+        requireFile(shotnote_, build);
+        requireFile(seedProgram_, build);
+        requireFile(readProgram_, build);
+        requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
+        // The clipboard lives in the wineserver, which would otherwise exit between two
+        // programs: it is kept alive for the session and ended with it.
+        runWineServer("-p");
+        waitForDesktopProcess();
+    }
+
+    ~WindowsSession() override { endWineServer(); }
+
+    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
+        return runUnderWine(shotnote_, arguments);
+    }
+
+    // Wine's drive Z: is the root folder.
+    std::string programPath(const std::string& path) const override {
+        std::string windowsPath = "Z:" + path;
+        std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+        return windowsPath;
+    }
+
+    // Only as CF_UNICODETEXT, the way a Unicode program copies text.
+    void seedClipboard(const std::string& text) const override {
+        lastSeed_ = text;
+        const RunResult seeded = runUnderWine(seedProgram_, {text});
+        const ClipboardRead read = readClipboard();
+        if (!seeded.exited || seeded.exitStatus != 0 || read.status != 0 || read.text != text) {
+            std::ostringstream message;
+            message << "seed_clipboard.exe did not put \"" << text << "\" on the clipboard:\n"
+                    << seeded << "read back: " << read;
+            throw std::runtime_error(message.str());
+        }
+    }
+
+    // The program's own publication is CF_TEXT first, in its block of 257 bytes (a text field
+    // and its zero byte), then CF_UNICODETEXT, both the same text. A clipboard that holds the
+    // seeded text alone, as CF_UNICODETEXT, reads as that text: Wine converts it to CF_TEXT
+    // in the code page, where letters beyond it become question marks. Anything else reads
+    // with the status formatMismatch and read_clipboard.exe's whole report as its text.
+    ClipboardRead readClipboard() const override {
+        const RunResult result = runUnderWine(readProgram_, {});
+        if (!result.exited || result.exitStatus != 0) {
+            return {result.exited ? result.exitStatus : 128 + result.signal, result.err};
+        }
+        auto items = parseReport(result.out);
+        const std::string formats = " " + items["formats"] + " ";
+        const bool published = formats.rfind(" CF_TEXT CF_UNICODETEXT ", 0) == 0 &&
+                               items["CF_TEXT block"] == "257 bytes" &&
+                               items["CF_TEXT"] == items["CF_UNICODETEXT"];
+        const bool seeded =
+            formats.rfind(" CF_UNICODETEXT ", 0) == 0 && items["CF_UNICODETEXT"] == lastSeed_;
+        if (published || seeded) {
+            return {0, items["CF_UNICODETEXT"]};
+        }
+        return {formatMismatch, result.out};
+    }
+
+    std::string lineEnd() const override { return "\r\n"; }
+
+private:
+    // Until Wine's desktop process (explorer), which the first programs start, has come up, a
+    // text seeded by a program that then exits may be gone for the next one. A seeded text
+    // that a later program still reads shows it up. The desktop process and Wine's services
+    // stay, with the descriptors they inherited: the seeds write nowhere.
+    void waitForDesktopProcess() {
+        const std::string probe = "desktop ready";
+        lastSeed_ = probe;
+        RunResult seeded;
+        ClipboardRead read;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            seeded = runUnderWine(seedProgram_, {probe}, OutputMode::Discard);
+            read = readClipboard();
+            if (seeded.exited && seeded.exitStatus == 0 && read == ClipboardRead{0, probe}) {
+                return;
+            }
+        } while (std::chrono::steady_clock::now() < deadline);
+        std::ostringstream message;
+        message << "Wine's desktop process never kept the clipboard in " << winePrefix
+                << ":\nseed_clipboard.exe: " << seeded << "read back: " << read;
+        endWineServer();
+        throw std::runtime_error(message.str());
+    }
+
+    void runWineServer(const std::string& option) const {
+        RunOptions options;
+        options.environment = wineEnvironment();
+        // The persistent server leaves the foreground process and keeps inherited pipes open.
+        options.output = OutputMode::Discard;
+        options.timeout = wineRunLimit;
+        runProcess({wineServer, option}, options);
+    }
+
+    // Ends the wineserver of this prefix, and everything Wine runs in it, and waits for it.
+    void endWineServer() const {
+        runWineServer("-k");
+        runWineServer("-w");
+    }
+
+    std::string shotnote_;
+    std::string seedProgram_;
+    std::string readProgram_;
+    // What seedClipboard put there last: the one text that may stand alone as CF_UNICODETEXT.
+    mutable std::string lastSeed_;
+};
+
+} // namespace
+
+std::unique_ptr<PlatformSession> startWindowsSession() {
+    return std::make_unique<WindowsSession>();
+}
+
+} // namespace testsupport

@@ -1,0 +1,44 @@
+// The X11 session: a private Xvfb, shotnote started on it, and xclip as the other client.
+#include "platform_session.h"
+
+#include "xvfb_server.h"
+
+namespace testsupport {
+namespace {
+
+class X11Session : public PlatformSession {
+public:
+    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
+        std::vector<std::string> argv{SHOTNOTE_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        RunOptions options;
+        // Without WAYLAND_DISPLAY, so that a Wayland session around the test run does not
+        // take the clipboard away from this X server.
+        options.environment = {server_.displayVariable(), "WAYLAND_DISPLAY"};
+        options.timeout = std::chrono::seconds(10);
+        return runProcess(argv, options);
+    }
+
+    std::string programPath(const std::string& path) const override { return path; }
+
+    void seedClipboard(const std::string& text) const override {
+        testsupport::seedClipboard(server_.display(), text);
+    }
+
+    ClipboardRead readClipboard() const override {
+        return testsupport::readClipboard(server_.display());
+    }
+
+    std::string lineEnd() const override { return "\n"; }
+
+private:
+    XvfbServer server_;
+};
+
+} // namespace
+
+std::unique_ptr<PlatformSession> startX11Session() {
+    return std::make_unique<X11Session>();
+}
+
+} // namespace testsupport

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The installer, in a clean Wine prefix of its own (WINEPREFIX): installed silently over a user
+# PATH of its own, the registry and files read back, the verb run as Explorer runs it, installed
+# over itself, and uninstalled. Each stage is a test of its own; the install makes the prefix,
+# the uninstall ends the sequence.
+# Usage: installer_test.sh install|verb|apps-entry|send-to|path-entry|verb-runs|over-installed|
+#                          uninstall
+set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
+zips=("$build"/shotnote-*-win64.zip)
+setup="${zips[0]%.zip}-setup.exe"
+require_windows_build "$setup" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
+    "$helpers/read_user_path.exe"
+version="${setup##*/shotnote-}"
+version="${version%-win64-setup.exe}"
+
+wine_user="$(id -un)"
+user_folder="$WINEPREFIX/drive_c/users/$wine_user"
+installed="$user_folder/AppData/Local/Programs/shotnote"
+installed_windows="C:\\users\\$wine_user\\AppData\\Local\\Programs\\shotnote"
+send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
+verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
+photo_types="jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf"
+# The user's PATH as read_user_path.exe read it before the install and after it, kept in the
+# prefix for the later stages.
+path_before="$WINEPREFIX/path-before.txt"
+path_installed="$WINEPREFIX/path-installed.txt"
+
+# reg_value KEY NAME: the data of one registry value as reg.exe lists it ("" for the default).
+reg_value() {
+    local name=(/v "$2")
+    [[ -z "$2" ]] && name=(/ve)
+    # A value that is not there reads as empty; reg.exe's failure then is no failure here.
+    { timeout 60 "$wine" reg query "$1" "${name[@]}" </dev/null 2>/dev/null || true; } |
+        tr -d '\r' | sed -n 's/^    [^ ]*\( [^ ]*\)*    REG_[A-Z_]*    //p' | head -n 1
+}
+key_exists() {
+    timeout 60 "$wine" reg query "$1" </dev/null >/dev/null 2>&1
+}
+# user_path FILE: the user's PATH, its type and its text, as read_user_path.exe reports them.
+user_path() {
+    timeout 60 "$wine" "$helpers/read_user_path.exe" </dev/null >"$1"
+}
+install_silently() {
+    status=0
+    timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
+}
+
+stage="${1:?the stage}"
+if [[ "$stage" == install ]]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    # No Mono and no Gecko: their installers would otherwise be offered while the prefix is made.
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init </dev/null >/dev/null 2>&1
+    # The prefix is written by the time its first wineserver ends, which may be after wineboot.
+    "$wineserver" -w
+    [[ -f "$WINEPREFIX/system.reg" ]] || fail "wineboot made no prefix in $WINEPREFIX"
+else
+    [[ -f "$WINEPREFIX/system.reg" ]] || fail "no prefix $WINEPREFIX: the stage install makes it"
+fi
+if [[ "$stage" == verb-runs ]]; then
+    restart_wine_server_on_display
+    start_traced_desktop
+else
+    start_wine_desktop
+fi
+
+case "$stage" in
+install)
+    # A user PATH of over 2,000 characters with folders of accented and CJK letters, and a
+    # variable that must stay unexpanded.
+    long_path='%USERPROFILE%\bin'
+    for n in $(seq 1 60); do
+        long_path+=";C:\\Programme\\Jośé Ñandú $n\\写真フォト\\ツール"
+    done
+    "$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /f /d "$long_path" </dev/null \
+        >/dev/null 2>&1
+    user_path "$path_before"
+    # The stored value ends in its terminating zero, which read_user_path shows as \0.
+    [[ "$(sed -n 's/^text: //p' "$path_before")" == "$long_path\0" && ${#long_path} -gt 2000 ]] ||
+        fail "the PATH set is not the one read back: $(cat "$path_before")"
+    install_silently
+    user_path "$path_installed"
+    files="$(cd "$installed" 2>/dev/null && find . -type f | sort | tr '\n' ' ')"
+    expected_files="./CHANGELOG.md ./LICENSE ./README.md ./shotnote-notify.exe "
+    expected_files+="./shotnote-path.exe ./shotnote.exe ./uninstall.exe "
+    ((status == 0)) || fail "status $status"
+    [[ "$files" == "$expected_files" ]] || fail "installed $files"
+    ;;
+verb)
+    verb_command="\"$installed_windows\\shotnote-notify.exe\" \"%1\""
+    bad_types=""
+    for type in $photo_types; do
+        key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
+        if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
+            "$(reg_value "$key" MultiSelectModel)" != Single ||
+            "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
+            bad_types+=" $type"
+        fi
+    done
+    [[ -z "$bad_types" ]] || fail "not registered as expected for:$bad_types;" \
+        ".jpg command: $(reg_value "$verb_key\\command" "")"
+    ;;
+apps-entry)
+    values=""
+    for name in DisplayName DisplayVersion Publisher DisplayIcon InstallLocation \
+        UninstallString QuietUninstallString; do
+        values+="$name=$(reg_value "$uninstall_key" "$name")"$'\n'
+    done
+    values="${values%$'\n'}"
+    expected_values="DisplayName=shotnote
+DisplayVersion=$version
+Publisher=shotnote maintainers
+DisplayIcon=$installed_windows\\shotnote.exe
+InstallLocation=$installed_windows
+UninstallString=\"$installed_windows\\uninstall.exe\"
+QuietUninstallString=\"$installed_windows\\uninstall.exe\" /S"
+    size="$(reg_value "$uninstall_key" EstimatedSize)"
+    [[ "$values" == "$expected_values" ]] || fail "reads $values"
+    ((size > 0)) || fail "EstimatedSize $size"
+    ;;
+send-to)
+    [[ -f "$send_to" ]] || fail "no $send_to"
+    ;;
+path-entry)
+    # Our folder appended, the type kept: the variable in it stays unexpanded.
+    [[ "$(sed -n 's/^text: //p' "$path_installed")" == \
+        "$(sed -n 's/^text: //p' "$path_before" | sed 's/\\0$//');$installed_windows\\0" &&
+        "$(sed -n 's/^type: //p' "$path_installed")" == REG_EXPAND_SZ ]] ||
+        fail "PATH is now $(cat "$path_installed")"
+    ;;
+verb-runs)
+    # The verb as Explorer runs it: its registered command line, with the photo's path, in a
+    # folder with blanks and CJK letters, in place of %1.
+    make_photos
+    folder="$work/写真 フォト"
+    mkdir -p "$folder"
+    cp "$photos/canon.jpg" "$folder/ph€to 1.jpg"
+    command_line="$(reg_value "$verb_key\\command" "")"
+    registered_program="${command_line#\"}"
+    registered_program="${registered_program%%\"*}"
+    [[ "${command_line#\""$registered_program"\" }" == '"%1"' ]] ||
+        fail "unexpected command line $command_line"
+    notify_run verb-runs "$registered_program" "$(win_path "$folder/ph€to 1.jpg")"
+    ((status == 0)) || fail "status $status"
+    [[ "$(item verb-runs CF_UNICODETEXT)" == "$line" ]] ||
+        fail "the clipboard holds $(tr '\n' ' ' <"$work/verb-runs.clip")"
+    expect_balloon verb-runs "Shooting data copied" 1 "$line"
+    ;;
+over-installed)
+    # Installed over itself: one copy, one entry, our folder once on the PATH.
+    install_silently
+    user_path "$work/path-reinstalled"
+    entries="$({ timeout 60 "$wine" reg query \
+        'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' </dev/null 2>/dev/null ||
+        true; } | tr -d '\r' | grep -ci 'shotnote' || true)"
+    ((status == 0)) || fail "status $status"
+    [[ "$entries" == 1 ]] || fail "$entries Apps & features entries"
+    cmp -s "$path_installed" "$work/path-reinstalled" ||
+        fail "PATH is now $(cat "$work/path-reinstalled")"
+    ;;
+uninstall)
+    # The quiet uninstall command, as Apps & features runs it: nothing of ours is left, and the
+    # user's PATH is byte for byte what it was.
+    quiet="$(reg_value "$uninstall_key" QuietUninstallString)"
+    uninstaller="${quiet#\"}"
+    uninstaller="${uninstaller%%\"*}"
+    [[ -n "$uninstaller" ]] || fail "no QuietUninstallString"
+    timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || true
+    left=""
+    # The uninstaller goes on in a copy of itself after the one started returns.
+    for ((tenths = 0; tenths < 600; tenths++)); do
+        [[ ! -e "$installed" ]] && ! key_exists "$uninstall_key" && break
+        sleep 0.1
+    done
+    ((tenths < 600)) || left+=" the folder or the Apps & features entry;"
+    for type in $photo_types; do
+        if key_exists "HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"; then
+            left+=" the verb for .$type;"
+        fi
+    done
+    [[ ! -e "$send_to" ]] || left+=" the Send to entry;"
+    user_path "$work/path-after"
+    cmp -s "$path_before" "$work/path-after" ||
+        left+=" a changed PATH: $(cat "$work/path-after");"
+    [[ -z "$left" ]] || fail "left$left"
+    ;;
+*)
+    fail "unknown stage $stage"
+    ;;
+esac

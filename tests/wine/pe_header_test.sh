@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# What the Windows programs' PE headers declare, read with MinGW-w64's objdump.
+# Usage: pe_header_test.sh system-dlls-only PROGRAM | aslr-and-dep PROGRAM |
+#        windows-subsystem PROGRAM
+# PROGRAM is a file name in the Windows build.
+set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
+check="${1:?the check}"
+program="$build/${2:?the program}"
+require_windows_build "$program"
+header="$("$objdump" -p "$program")"
+
+case "$check" in
+system-dlls-only)
+    # An executable that needs nothing but the system's DLLs.
+    imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$header" | tr '\n' ' ')"
+    foreign=""
+    for dll in $imports; do
+        case "${dll,,}" in
+        kernel32.dll | user32.dll | advapi32.dll | shell32.dll | psapi.dll | ws2_32.dll) ;;
+        msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+        *) foreign+=" $dll" ;;
+        esac
+    done
+    [[ -n "$imports" && -z "$foreign" ]] || fail "imports $imports"
+    ;;
+aslr-and-dep)
+    # Address space layout randomization, with the 64-bit address space (high entropy), and
+    # data execution prevention; relocation needs the program's base relocations, which a
+    # linker may otherwise leave out.
+    characteristics="$(awk '/^DllCharacteristics/ { on = 1; next }
+        on && /^[[:space:]]/ { print $1; next } { on = 0 }' <<<"$header" | tr '\n' ' ')"
+    relocations="$(awk '/Base Relocation Directory/ { print $4 }' <<<"$header")"
+    missing_flags=""
+    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+        [[ " $characteristics" == *" $flag "* ]] || missing_flags+=" $flag"
+    done
+    [[ -z "$missing_flags" ]] ||
+        fail "DllCharacteristics lacks$missing_flags (has $characteristics)"
+    [[ -n "$relocations" && ! "$relocations" =~ ^0+$ ]] || fail "no base relocations"
+    ;;
+windows-subsystem)
+    # A program of the Windows subsystem, for which no console window ever opens.
+    subsystem="$(sed -n 's/^Subsystem[[:space:]]*//p' <<<"$header")"
+    [[ "$subsystem" == *"(Windows GUI)" ]] || fail "Subsystem $subsystem"
+    ;;
+*)
+    fail "unknown check $check"
+    ;;
+esac

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The release zip, unpacked into a clean folder: what it holds, the version resource of the
+# program in it, and the program running from there.
+# Usage: release_zip_test.sh contents|version-resource|program-runs
+set -euo pipefail
+# shellcheck source=tests/wine/wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+zips=("$build"/shotnote-*-win64.zip)
+zip="${zips[0]}"
+require_windows_build "$zip" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
+    "$helpers/version_info.exe"
+version="${zip##*/shotnote-}"
+version="${version%-win64.zip}"
+
+unpacked="$work/unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+top="./shotnote-$version-win64"
+released="$unpacked/$top/shotnote.exe"
+
+case "${1:?the check}" in
+contents)
+    contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
+    expected="$top/CHANGELOG.md $top/LICENSE $top/README.md $top/shotnote-notify.exe "
+    expected+="$top/shotnote-path.exe $top/shotnote.exe "
+    [[ "$contents" == "$expected" ]] || fail "holds $contents"
+    grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE" ||
+        fail "LICENSE is not the GPL text"
+    cmp -s "$source_dir/CHANGELOG.md" "$unpacked/$top/CHANGELOG.md" ||
+        fail "CHANGELOG.md is not the project's changelog"
+    ;;
+version-resource)
+    start_wine_server
+    timeout 60 "$wine" "$helpers/version_info.exe" "$(win_path "$released")" </dev/null \
+        >"$work/version.txt" 2>&1 || true
+    expected="ProductName: shotnote
+FileDescription: Copies the shooting data of a photo to the clipboard
+ProductVersion: $version
+FileVersion: $version"
+    [[ "$(cat "$work/version.txt")" == "$expected" ]] ||
+        fail "reads \"$(cat "$work/version.txt")\""
+    ;;
+program-runs)
+    make_photos
+    start_wine_desktop
+    seed "seed ✓ zip"
+    status=0
+    timeout 60 "$wine" "$released" "$canon" </dev/null >"$work/run.out" 2>&1 || status=$?
+    if ((status != 0)) || [[ -s "$work/run.out" ]]; then
+        fail "status $status, output \"$(cat "$work/run.out")\""
+    fi
+    expect_published zip "$line"
+    ;;
+*)
+    fail "unknown check $1"
+    ;;
+esac
