@@ -11,7 +11,6 @@ bash scripts/test-sanitized.sh
 # The Windows programs, then their tests under Wine from the Linux build.
 bash scripts/build-windows.sh
 ctest --test-dir build --output-on-failure -j2 -L windows
-bash scripts/test-windows.sh
 bash scripts/test-package.sh
 bash scripts/test-debian13.sh
 bash scripts/fuzz.sh 60
