@@ -7,10 +7,13 @@ include(GNUInstallDirs)
 
 # On Windows, the release zip and the installer: the program, shotnote-notify (the windowless
 # program of Explorer's verb and "Send to") and shotnote-path (which the installer runs to edit
-# the user's PATH), with the README, the licence and the changelog beside them, in one folder.
+# the user's PATH), with the README, the licence and the changelog beside them, in one folder,
+# and the README's pages in doc/, so that its links lead somewhere there too.
 if(WIN32)
   install(TARGETS shotnote shotnote-notify shotnote-path RUNTIME DESTINATION .)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
+  file(GLOB SHOTNOTE_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+  install(FILES ${SHOTNOTE_DOC_PAGES} doc/notification.png DESTINATION doc)
   return()
 endif()
 

@@ -84,8 +84,7 @@ install)
     install_silently
     user_path "$path_installed"
     files="$(cd "$installed" 2>/dev/null && find . -type f | sort | tr '\n' ' ')"
-    expected_files="./CHANGELOG.md ./LICENSE ./README.md ./shotnote-notify.exe "
-    expected_files+="./shotnote-path.exe ./shotnote.exe ./uninstall.exe "
+    expected_files="$(release_files . uninstall.exe)"
     ((status == 0)) || fail "status $status"
     [[ "$files" == "$expected_files" ]] || fail "installed $files"
     ;;

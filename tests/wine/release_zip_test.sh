@@ -5,7 +5,6 @@
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 zips=("$build"/shotnote-*-win64.zip)
 zip="${zips[0]}"
 require_windows_build "$zip" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
@@ -22,8 +21,7 @@ released="$unpacked/$top/shotnote.exe"
 case "${1:?the check}" in
 contents)
     contents="$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')"
-    expected="$top/CHANGELOG.md $top/LICENSE $top/README.md $top/shotnote-notify.exe "
-    expected+="$top/shotnote-path.exe $top/shotnote.exe "
+    expected="$(release_files "$top")"
     [[ "$contents" == "$expected" ]] || fail "holds $contents"
     grep -q "GNU GENERAL PUBLIC LICENSE" "$unpacked/$top/LICENSE" ||
         fail "LICENSE is not the GPL text"

@@ -14,6 +14,7 @@ objdump=x86_64-w64-mingw32-objdump
 
 build="${SHOTNOTE_WINDOWS_BUILD_DIR:?the folder of the Windows build}"
 helpers="$build/tests"
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 shotnote="$build/shotnote.exe"
 notify="$build/shotnote-notify.exe"
 line='Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1'
@@ -62,6 +63,24 @@ require_windows_build() {
 win_path() {
     local path="${1//\//\\}"
     printf 'Z:%s' "$path"
+}
+
+# release_files TOP EXTRA...: the files of a release folder at TOP as `find TOP -type f | sort`
+# lists them, on one line: the programs, the README with its pages in doc/ (those of this source
+# tree), the licence and the changelog, and the EXTRA files.
+release_files() {
+    local top="$1" page extra
+    shift
+    {
+        printf '%s\n' "$top/CHANGELOG.md" "$top/LICENSE" "$top/README.md" "$top/shotnote.exe" \
+            "$top/shotnote-notify.exe" "$top/shotnote-path.exe" "$top/doc/notification.png"
+        for page in "$source_dir"/doc/*.md; do
+            printf '%s\n' "$top/doc/${page##*/}"
+        done
+        for extra in "$@"; do
+            printf '%s\n' "$top/$extra"
+        done
+    } | sort | tr '\n' ' '
 }
 
 # start_wine_server: the clipboard lives in the wineserver, which would otherwise exit between
