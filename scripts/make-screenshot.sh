@@ -52,23 +52,10 @@ read -r -t 10 display_number <&"$x_server_output" || {
 }
 export DISPLAY=:$display_number
 
-# No folder of service files: only the dunst started below can answer for notifications.
-cat >"$session_folder/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$session_folder</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-exec {bus_output}< <(exec dbus-daemon --nofork --config-file="$session_folder/bus.conf" \
-    --print-address=1 2>/dev/null)
+# A bus that starts no services on demand: only the dunst started below can answer for
+# notifications.
+exec {bus_output}< <(exec dbus-daemon --nofork --config-file=tests/support/private-bus.conf \
+    --address="unix:dir=$session_folder" --print-address=1 2>/dev/null)
 session_pids+=($!)
 read -r -t 10 DBUS_SESSION_BUS_ADDRESS <&"$bus_output" || {
     echo "make-screenshot: dbus-daemon did not start" >&2

@@ -94,26 +94,14 @@ start_x_server() {
     export DISPLAY=:$display_number
 }
 
-# No folder of service files: a name nobody owns stays unowned, instead of starting whatever
-# notification daemon the machine has installed.
+# A bus that starts no services on demand: a name nobody owns stays unowned, instead of
+# starting whatever notification daemon the machine has installed.
+private_bus_config="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/private-bus.conf"
 start_session_bus() {
-    cat >"$session_folder/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$session_folder</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
     local address
-    exec {bus_output}< <(exec dbus-daemon --nofork --config-file="$session_folder/bus.conf" \
-        --print-address=1 2>"$session_folder/bus.log")
+    exec {bus_output}< <(exec dbus-daemon --nofork \
+        --config-file="$private_bus_config" \
+        --address="unix:dir=$session_folder" --print-address=1 2>"$session_folder/bus.log")
     session_pids+=($!)
     read -r -t 10 address <&"$bus_output" || {
         echo "FAIL: dbus-daemon did not start"

@@ -26,32 +26,15 @@ void closeToOthers(const std::string& folder) {
     }
 }
 
-// A private bus whose socket is at `socketPath`; returns once a client can reach it. It starts
-// no services on demand: a compositor then meets the same bus on every machine, whatever
-// session services are installed there, and no call of its waits on one that hangs.
+// A private bus whose socket is at `socketPath`, which starts no services on demand: a
+// compositor then meets the same bus on every machine, whatever session services are installed
+// there, and no call of its waits on one that hangs. Returns once a client can reach it.
 std::unique_ptr<ChildProcess> startBus(const std::string& socketPath) {
-    const std::string configPath = socketPath + ".conf";
-    std::ofstream(configPath) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
-                                 "Configuration 1.0//EN\"\n"
-                                 " \"http://www.freedesktop.org/standards/dbus/1.0/"
-                                 "busconfig.dtd\">\n"
-                                 "<busconfig>\n"
-                                 "  <type>session</type>\n"
-                                 "  <listen>unix:path=" +
-                                     socketPath +
-                                     "</listen>\n"
-                                     "  <auth>EXTERNAL</auth>\n"
-                                     "  <policy context=\"default\">\n"
-                                     "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                     "    <allow eavesdrop=\"true\"/>\n"
-                                     "    <allow own=\"*\"/>\n"
-                                     "  </policy>\n"
-                                     "</busconfig>\n";
     SpawnOptions options;
     options.inheritError = false;
     auto bus = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--config-file=" + configPath, "--nofork",
-                                 "--nopidfile"},
+        std::vector<std::string>{"dbus-daemon", "--config-file=" PRIVATE_BUS_CONFIG,
+                                 "--address=unix:path=" + socketPath, "--nofork", "--nopidfile"},
         options);
     if (!waitUntil([&] { return std::filesystem::exists(socketPath) || !bus->running(); },
                    startLimit) ||
