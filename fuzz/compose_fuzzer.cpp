@@ -52,11 +52,26 @@ void requireField(const TextField& field) {
     }
 }
 
-// The pieces as bounded appends take them, before any cut: each up to its first zero byte.
-std::string joined(const std::vector<std::string>& pieces) {
+// One piece of the line: an item's rendering, a blank, or the text of an option's field, which
+// may have dropped text already.
+struct Piece {
     std::string text;
-    for (const std::string& piece : pieces) {
-        text += piece.substr(0, piece.find('\0'));
+    bool droppedText = false;
+};
+
+Piece fieldPiece(const TextField& field) {
+    return {field.c_str(), field.droppedText()};
+}
+
+// The pieces as bounded appends take them, before the line's own cut: each up to its first zero
+// byte, and nothing after a field that dropped text, as its gap must not be closed.
+std::string joined(const std::vector<Piece>& pieces) {
+    std::string text;
+    for (const Piece& piece : pieces) {
+        text += piece.text.substr(0, piece.text.find('\0'));
+        if (piece.droppedText) {
+            break;
+        }
     }
     return text;
 }
@@ -197,15 +212,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     requireField(outputText);
 
     // The same pieces once more, each item rendered on its own.
-    std::vector<std::string> pieces{settings.pre.c_str()};
+    std::vector<Piece> pieces{fieldPiece(settings.pre)};
     const std::string pattern = settings.pat.c_str();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        pieces.push_back(renderItem(pattern[i], exifData));
+        pieces.push_back({renderItem(pattern[i], exifData)});
         if (i + 1 < pattern.size()) {
-            pieces.insert(pieces.end(), {" ", settings.sep.c_str(), " "});
+            pieces.insert(pieces.end(), {{" "}, fieldPiece(settings.sep), {" "}});
         }
     }
-    pieces.push_back(settings.post.c_str());
+    pieces.push_back(fieldPiece(settings.post));
     requireBoundedPrefix(outputText, joined(pieces));
     return 0;
 }

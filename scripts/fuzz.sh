@@ -30,6 +30,9 @@ for target in compose read; do
     if [[ "$target" == read ]]; then
         seedFolders=("$build/seeds")
         dictionary=(-dict=fuzz/read_fuzzer.dict)
+    else
+        # Inputs that once showed a fault, in the program or in the fuzzer's own expectations.
+        seedFolders=(fuzz/compose_seeds)
     fi
     "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \

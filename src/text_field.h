@@ -24,6 +24,8 @@ public:
     const char* c_str() const { return bytes_.data(); }
     std::size_t size() const;
     bool empty() const { return bytes_[0] == '\0'; }
+    // Whether text was dropped, after which nothing more is added.
+    bool droppedText() const { return full_; }
 
 private:
     std::array<char, capacity + 1> bytes_;

@@ -80,9 +80,11 @@ TEST(TextFieldTest, NothingFollowsTextThatWasDropped) {
     field.append("\xC3\xA9"); // does not fit whole: dropped, one byte stays free
     field.append("x");
     EXPECT_EQ(std::string(field.c_str()), std::string(254, 'a'));
+    EXPECT_TRUE(field.droppedText());
 
     // A new value starts afresh.
     field.assign("b");
     field.append("c");
     EXPECT_EQ(std::string(field.c_str()), "bc");
+    EXPECT_FALSE(field.droppedText());
 }
