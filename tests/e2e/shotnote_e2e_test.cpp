@@ -4,6 +4,7 @@
 #include "desktop_clipboard_manager.h"
 #include "fixtures.h"
 #include "process.h"
+#include "shotnote_on_display.h"
 #include "x_clipboard.h"
 #include "xvfb_server.h"
 
@@ -60,29 +61,10 @@ protected:
     RunResult runShotnote(const std::vector<std::string>& arguments,
                           const EnvironmentChanges& environment = {},
                           Seconds timeout = std::chrono::seconds(10)) const {
-        std::vector<std::string> argv{SHOTNOTE_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        RunOptions options;
-        // Without WAYLAND_DISPLAY, so that a Wayland session around the test run does not
-        // take the clipboard away from this X server.
-        options.environment = {server_->displayVariable(), "WAYLAND_DISPLAY"};
-        options.environment.insert(options.environment.end(), environment.begin(),
-                                   environment.end());
-        options.timeout = timeout;
-        return runProcess(argv, options);
+        return runShotnoteOn(display(), arguments, environment, timeout);
     }
 
-    // The shotnote processes serving this test's display. Tests may run side by side, each
-    // with its own server, so holders of other displays are not ours to count.
-    std::vector<pid_t> holders() const {
-        std::vector<pid_t> ours;
-        for (const pid_t pid : livePidsOfBinary(SHOTNOTE_BINARY)) {
-            if (environmentValueOf(pid, "DISPLAY") == display()) {
-                ours.push_back(pid);
-            }
-        }
-        return ours;
-    }
+    std::vector<pid_t> holders() const { return holdersOn(display()); }
 
     ClipboardRead clipboard() const { return readClipboard(display()); }
 

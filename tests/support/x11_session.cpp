@@ -1,6 +1,7 @@
 // The X11 session: a private Xvfb, shotnote started on it, and xclip as the other client.
 #include "platform_session.h"
 
+#include "shotnote_on_display.h"
 #include "xvfb_server.h"
 
 namespace testsupport {
@@ -9,14 +10,7 @@ namespace {
 class X11Session : public PlatformSession {
 public:
     RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        std::vector<std::string> argv{SHOTNOTE_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        RunOptions options;
-        // Without WAYLAND_DISPLAY, so that a Wayland session around the test run does not
-        // take the clipboard away from this X server.
-        options.environment = {server_.displayVariable(), "WAYLAND_DISPLAY"};
-        options.timeout = std::chrono::seconds(10);
-        return runProcess(argv, options);
+        return runShotnoteOn(server_.display(), arguments);
     }
 
     std::string programPath(const std::string& path) const override { return path; }
