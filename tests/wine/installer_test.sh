@@ -8,12 +8,8 @@
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
-zips=("$build"/shotnote-*-win64.zip)
-setup="${zips[0]%.zip}-setup.exe"
 require_windows_build "$setup" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
     "$helpers/read_user_path.exe"
-version="${setup##*/shotnote-}"
-version="${version%-win64-setup.exe}"
 
 wine_user="$(id -un)"
 user_folder="$WINEPREFIX/drive_c/users/$wine_user"

@@ -5,12 +5,8 @@
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
-zips=("$build"/shotnote-*-win64.zip)
-zip="${zips[0]}"
 require_windows_build "$zip" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
     "$helpers/version_info.exe"
-version="${zip##*/shotnote-}"
-version="${version%-win64.zip}"
 
 unpacked="$work/unpacked"
 mkdir -p "$unpacked"

@@ -14,6 +14,13 @@ objdump=x86_64-w64-mingw32-objdump
 
 build="${SHOTNOTE_WINDOWS_BUILD_DIR:?the folder of the Windows build}"
 helpers="$build/tests"
+# The release zip that scripts/build-windows.sh writes, the installer beside it, and their
+# version, as their names give it.
+zips=("$build"/shotnote-*-win64.zip)
+zip="${zips[0]}"
+setup="${zip%.zip}-setup.exe"
+version="${zip##*/shotnote-}"
+version="${version%-win64.zip}"
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 shotnote="$build/shotnote.exe"
 notify="$build/shotnote-notify.exe"
