@@ -142,9 +142,23 @@ protected:
         return path;
     }
 
+    // Puts seedText on the clipboard through another program of the platform; a failure of
+    // that set-up is reported as one, apart from any failure of shotnote.
+    bool seedClipboard() const {
+        try {
+            session().seedClipboard(seedText);
+            return true;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "set-up failed, shotnote was not run: " << error.what();
+            return false;
+        }
+    }
+
     // The run prints nothing, ends with status 0 and leaves `line` on the clipboard.
     void expectLine(const std::vector<std::string>& arguments, const std::string& line) const {
-        session().seedClipboard(seedText);
+        if (!seedClipboard()) {
+            return;
+        }
         const RunResult run = session().runShotnote(arguments);
         EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty())
             << "expected a quiet success, saw " << run;
@@ -155,7 +169,9 @@ protected:
     // clipboard as it was. With `wholeMessage` false, only the message's start is fixed.
     void expectFailure(const std::vector<std::string>& arguments, const std::string& message,
                        bool wholeMessage = true) const {
-        session().seedClipboard(seedText);
+        if (!seedClipboard()) {
+            return;
+        }
         const RunResult run = session().runShotnote(arguments);
         EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
         const std::string start = "Error '" + message;
@@ -467,7 +483,9 @@ public:
 };
 
 TEST_P(WholeRuns, WithoutArgumentsPrintTheUsageAndLeaveTheClipboardAlone) {
-    session().seedClipboard(seedText);
+    if (!seedClipboard()) {
+        return;
+    }
 
     const RunResult run = session().runShotnote({});
 

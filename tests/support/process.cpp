@@ -395,8 +395,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
     if (options.readableOutput) {
         outputPipe = makePipe();
     }
+    Pipe inputPipe;
+    if (options.writableInput) {
+        inputPipe = makePipe();
+    }
     ChildDescriptors descriptors{};
-    descriptors.input = devNull.get();
+    descriptors.input = options.writableInput ? inputPipe.readEnd.get() : devNull.get();
     descriptors.output = options.readableOutput ? outputPipe.writeEnd.get() : devNull.get();
     FileDescriptor errorLog;
     if (!options.errorFile.empty()) {
@@ -414,12 +418,21 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
     descriptors.endWithParent = ::getpid();
     pid_ = launch(argv, options.environment, descriptors);
     outputPipe_ = outputPipe.readEnd.release();
+    inputPipe_ = inputPipe.writeEnd.release();
 }
 
 ChildProcess::~ChildProcess() {
     stop();
     if (outputPipe_ >= 0) {
         ::close(outputPipe_);
+    }
+    closeInput();
+}
+
+void ChildProcess::closeInput() {
+    if (inputPipe_ >= 0) {
+        ::close(inputPipe_);
+        inputPipe_ = -1;
     }
 }
 
@@ -458,11 +471,17 @@ bool ChildProcess::running() {
     if (reaped_) {
         return false;
     }
-    int status;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (::waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
         reaped_ = true;
     }
     return !reaped_;
+}
+
+std::optional<int> ChildProcess::waitForExit(Seconds within) {
+    if (!waitUntil([this] { return !running(); }, within)) {
+        return std::nullopt;
+    }
+    return waitStatus_;
 }
 
 int ChildProcess::stop(Seconds grace) {
@@ -486,6 +505,7 @@ int ChildProcess::stop(Seconds grace) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     reaped_ = true;
+    waitStatus_ = status;
     return status;
 }
 

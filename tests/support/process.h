@@ -58,6 +58,8 @@ struct SpawnOptions {
     EnvironmentChanges environment;
     // Standard output through a pipe that readLine() reads; otherwise it goes to /dev/null.
     bool readableOutput = false;
+    // Standard input through a pipe that stays open until closeInput(); otherwise /dev/null.
+    bool writableInput = false;
     // Standard error stays the test's own, so a side program's complaints show in the test log.
     bool inheritError = true;
     // When set, standard error goes to this file instead (made anew), a log to show should the
@@ -83,8 +85,15 @@ public:
     // time or the output ended.
     std::optional<std::string> readLine(Seconds within);
 
+    // Ends standard input (writableInput), which tells a program that reads it to finish.
+    void closeInput();
+
     // True until the process has exited (it is reaped here once it has).
     bool running();
+
+    // Waits at most `within` for the process to exit by itself, without a signal; returns the
+    // raw wait status, or nothing while it still runs.
+    std::optional<int> waitForExit(Seconds within);
 
     // Sends SIGTERM to the process group, then SIGKILL if it is still there after `grace`,
     // and reaps the process. Returns the raw wait status, or -1 when it was reaped before.
@@ -93,7 +102,9 @@ public:
 private:
     pid_t pid_ = -1;
     bool reaped_ = false;
+    int waitStatus_ = 0;
     int outputPipe_ = -1;
+    int inputPipe_ = -1;
     std::string pendingOutput_;
 };
 

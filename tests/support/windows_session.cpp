@@ -1,10 +1,19 @@
 #include "platform_session.h"
 
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 // shotnote.exe under Wine, in the Wine prefix that the test wine_prefix makes in the build tree.
 // The clipboard is seeded and read back by programs of tests/windows, each in a process of its
@@ -31,13 +40,11 @@ EnvironmentChanges wineEnvironment() {
             "LC_ALL=C.UTF-8",           "DISPLAY",        "WAYLAND_DISPLAY"};
 }
 
-RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments,
-                       OutputMode output = OutputMode::Capture) {
+RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{wineProgram, program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     options.environment = wineEnvironment();
-    options.output = output;
     options.timeout = wineRunLimit;
     return runProcess(argv, options);
 }
@@ -84,10 +91,16 @@ public:
         // The clipboard lives in the wineserver, which would otherwise exit between two
         // programs: it is kept alive for the session and ended with it.
         runWineServer("-p");
-        waitForDesktopProcess();
     }
 
-    ~WindowsSession() override { endWineServer(); }
+    ~WindowsSession() override {
+        try {
+            endSeed(std::move(seed_));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        endWineServer();
+    }
 
     RunResult runShotnote(const std::vector<std::string>& arguments) const override {
         return runUnderWine(shotnote_, arguments);
@@ -100,15 +113,34 @@ public:
         return windowsPath;
     }
 
-    // Only as CF_UNICODETEXT, the way a Unicode program copies text.
+    // Only as CF_UNICODETEXT, the way a Unicode program copies text. The seeding program runs
+    // on until the next seed or the session's end, so that the desktop, and with it the
+    // clipboard, stays whatever the programs after it do and however long they take.
     void seedClipboard(const std::string& text) const override {
+        SpawnOptions options;
+        options.environment = wineEnvironment();
+        options.readableOutput = true;
+        options.writableInput = true;
+        options.errorFile = folder_.path("seed.err");
+        auto seed = std::make_unique<ChildProcess>(
+            std::vector<std::string>{wineProgram, seedProgram_, text}, options);
+        const std::optional<std::string> seeded = seed->readLine(wineRunLimit);
+        if (seeded != "seeded") {
+            seed->closeInput();
+            const std::optional<int> status = seed->waitForExit(std::chrono::seconds(10));
+            throw std::runtime_error("seed_clipboard.exe did not put \"" + text +
+                                     "\" on the clipboard: it wrote " +
+                                     (seeded ? "\"" + *seeded + "\"" : std::string("no line")) +
+                                     ", then " + endText(status) + errorLogText(options.errorFile));
+        }
+        // The earlier seed leaves only now, with the clipboard's new text in place.
+        endSeed(std::exchange(seed_, std::move(seed)));
         lastSeed_ = text;
-        const RunResult seeded = runUnderWine(seedProgram_, {text});
         const ClipboardRead read = readClipboard();
-        if (!seeded.exited || seeded.exitStatus != 0 || read.status != 0 || read.text != text) {
+        if (!(read == ClipboardRead{0, text})) {
             std::ostringstream message;
-            message << "seed_clipboard.exe did not put \"" << text << "\" on the clipboard:\n"
-                    << seeded << "read back: " << read;
+            message << "the clipboard did not hold the seeded text \"" << text
+                    << "\" right after seed_clipboard.exe put it there; read back: " << read;
             throw std::runtime_error(message.str());
         }
     }
@@ -139,28 +171,34 @@ public:
     std::string lineEnd() const override { return "\r\n"; }
 
 private:
-    // Until Wine's desktop process (explorer), which the first programs start, has come up, a
-    // text seeded by a program that then exits may be gone for the next one. A seeded text
-    // that a later program still reads shows it up. The desktop process and Wine's services
-    // stay, with the descriptors they inherited: the seeds write nowhere.
-    void waitForDesktopProcess() {
-        const std::string probe = "desktop ready";
-        lastSeed_ = probe;
-        RunResult seeded;
-        ClipboardRead read;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        do {
-            seeded = runUnderWine(seedProgram_, {probe}, OutputMode::Discard);
-            read = readClipboard();
-            if (seeded.exited && seeded.exitStatus == 0 && read == ClipboardRead{0, probe}) {
-                return;
-            }
-        } while (std::chrono::steady_clock::now() < deadline);
-        std::ostringstream message;
-        message << "Wine's desktop process never kept the clipboard in " << winePrefix
-                << ":\nseed_clipboard.exe: " << seeded << "read back: " << read;
-        endWineServer();
-        throw std::runtime_error(message.str());
+    // Ends a seed by ending its standard input, and waits until it has left. No signal: the
+    // seed that came first also started Wine's desktop process, in its process group.
+    static void endSeed(std::unique_ptr<ChildProcess> seed) {
+        if (!seed) {
+            return;
+        }
+        seed->closeInput();
+        const std::optional<int> status = seed->waitForExit(wineRunLimit);
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+            throw std::runtime_error("seed_clipboard.exe did not end as asked: " + endText(status));
+        }
+    }
+
+    static std::string endText(const std::optional<int>& status) {
+        if (!status) {
+            return "still running";
+        }
+        if (WIFEXITED(*status)) {
+            return "exit status " + std::to_string(WEXITSTATUS(*status));
+        }
+        return "killed by signal " + std::to_string(WTERMSIG(*status));
+    }
+
+    static std::string errorLogText(const std::string& path) {
+        std::ifstream log(path);
+        const std::string text{std::istreambuf_iterator<char>(log),
+                               std::istreambuf_iterator<char>()};
+        return text.empty() ? std::string() : "; its standard error: " + text;
     }
 
     void runWineServer(const std::string& option) const {
@@ -181,7 +219,10 @@ private:
     std::string shotnote_;
     std::string seedProgram_;
     std::string readProgram_;
-    // What seedClipboard put there last: the one text that may stand alone as CF_UNICODETEXT.
+    fixtures::TempDir folder_;
+    // The seed that runs now, and what it put there: the one text that may stand alone as
+    // CF_UNICODETEXT.
+    mutable std::unique_ptr<ChildProcess> seed_;
     mutable std::string lastSeed_;
 };
 

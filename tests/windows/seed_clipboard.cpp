@@ -1,7 +1,16 @@
 // Puts its one argument on the clipboard as the only item, in the CF_UNICODETEXT format, the
-// way a Unicode program copies text. The tests seed the clipboard with it before a run that
-// must leave the clipboard alone.
+// way a Unicode program copies text, writes "seeded" on a line of its own, and then runs on
+// until its standard input ends, as the program that copied text does on a desktop. The tests
+// seed the clipboard with it before a run that must leave the clipboard alone.
+//
+// Running on matters under Wine: the clipboard belongs to the window station, and a desktop
+// that no program uses closes a second after its last program has left, which ends its desktop
+// process (explorer), the last holder of the window station, and the clipboard with it. While
+// this program runs, the desktop stays open however long the programs after it take.
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +41,12 @@ int wmain(int argc, wchar_t* argv[]) {
         GlobalFree(block);
         std::fprintf(stderr, "SetClipboardData failed\n");
         return 3;
+    }
+    // "seeded" and a bare line feed, whatever the C runtime's text mode would make of it.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::printf("seeded\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
     }
     return 0;
 }

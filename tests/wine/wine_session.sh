@@ -40,6 +40,7 @@ wine_server_started=""
 background=()
 end_wine_session() {
     local pid
+    end_seed || true
     for pid in "${background[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -98,26 +99,10 @@ start_wine_server() {
     wine_server_started=yes
 }
 
-# wait_for_wine_desktop [WINEDEBUG TRACE]: until Wine's desktop process (explorer), which the
-# first programs start, has come up, a text seeded by a program that then exits may be gone for
-# the next one. A seeded text that a later program still reads shows it up. The first programs
-# run with the given WINEDEBUG and append their standard error to TRACE, as the desktop process
-# that they start goes on doing.
-wait_for_wine_desktop() {
-    local debug="${1:-$WINEDEBUG}" trace="${2:-/dev/null}" tries
-    for ((tries = 0; tries < 30; tries++)); do
-        WINEDEBUG="$debug" timeout 60 "$wine" "$helpers/seed_clipboard.exe" "desktop ready" \
-            </dev/null >/dev/null 2>>"$trace"
-        read_back desktop
-        [[ "$(item desktop CF_UNICODETEXT)" == "desktop ready" ]] && return 0
-    done
-    fail "Wine's desktop process never kept the clipboard: $(cat "$work/desktop.clip")"
-}
-
-# start_wine_desktop: the wineserver, and Wine's desktop process.
+# start_wine_desktop: the wineserver, and Wine's desktop process, which the first seed starts.
 start_wine_desktop() {
     start_wine_server
-    wait_for_wine_desktop
+    seed "desktop ready"
 }
 
 # restart_wine_server_on_display: ends the wineserver, starts a private X server, and the
@@ -133,8 +118,63 @@ restart_wine_server_on_display() {
     start_wine_server
 }
 
+# seed TEXT [WINEDEBUG TRACE]: puts TEXT on the clipboard through seed_clipboard.exe, which
+# runs on until the next seed or the test's end, as the program that copied text does on a
+# desktop: while it runs, Wine's desktop stays open, and with it the clipboard, which would
+# otherwise go a second after the last program left it (tests/windows/seed_clipboard.cpp). The
+# seed runs with the given WINEDEBUG and appends its standard error to TRACE (by default a file
+# of the test's own), as the desktop process that the first seed starts goes on doing. A seed
+# that fails ends the test as a failure of its set-up.
+seed_count=0
+seed_pid=""
+seed_input_holder=""
 seed() {
-    timeout 60 "$wine" "$helpers/seed_clipboard.exe" "$1" </dev/null >/dev/null
+    local fifo="$work/seed$((++seed_count)).in" said="$work/seed$seed_count.out"
+    local text="$1" debug="${2:-$WINEDEBUG}" trace="${3:-$work/seed$seed_count.err}"
+    local tenths pid holder
+    mkfifo "$fifo"
+    WINEDEBUG="$debug" "$wine" "$helpers/seed_clipboard.exe" "$text" <"$fifo" >"$said" \
+        2>>"$trace" &
+    pid=$!
+    # The one writer of the seed's standard input, a process of its own, so that no program
+    # started later inherits it: the seed reads the end of its input when this one is ended.
+    sleep infinity >"$fifo" 2>/dev/null &
+    holder=$!
+    for ((tenths = 0; tenths < 600; tenths++)); do
+        [[ "$(head -n 1 "$said")" == seeded ]] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [[ "$(head -n 1 "$said")" != seeded ]]; then
+        kill "$holder"
+        fail "set-up failed: seed_clipboard.exe did not put \"$text\" on the clipboard:" \
+            "$(cat "$trace")"
+    fi
+    # The earlier seed leaves only now, with the clipboard's new text in place.
+    end_seed || fail "set-up failed: the earlier seed_clipboard.exe did not end as asked"
+    seed_pid="$pid"
+    seed_input_holder="$holder"
+    read_back seed
+    [[ "$(item seed formats)" == CF_UNICODETEXT* && "$(item seed CF_UNICODETEXT)" == "$text" ]] ||
+        fail "set-up failed: the clipboard did not hold the seeded text \"$text\" right after" \
+            "seed_clipboard.exe put it there: $(tr '\n' ' ' <"$work/seed.clip")"
+}
+
+# end_seed: ends the running seed through its standard input and waits until it has left; no
+# signal to the seed, since the first one also started the desktop process, in its process
+# group. False when it had not left within a minute or did not end well.
+end_seed() {
+    local pid="$seed_pid" tenths
+    [[ -n "$pid" ]] || return 0
+    seed_pid=""
+    kill "$seed_input_holder"
+    wait "$seed_input_holder" 2>/dev/null || true
+    for ((tenths = 0; tenths < 600; tenths++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && return 1
+    wait "$pid"
 }
 
 # read_back NAME: what the clipboard holds, as read_clipboard.exe reports it, in $work/NAME.clip.
@@ -181,7 +221,7 @@ balloon_trace=-all,+systray,+tooltips
 # start_traced_desktop: the desktop process, started with the trace.
 start_traced_desktop() {
     : >"$tray"
-    wait_for_wine_desktop "$balloon_trace" "$tray"
+    seed "desktop ready" "$balloon_trace" "$tray"
 }
 
 # notify_run NAME PROGRAM ARGUMENTS...: runs the notifying PROGRAM with the clipboard seeded;
