@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -528,11 +527,25 @@ std::vector<pid_t> allPids() {
     return pids;
 }
 
-std::string executableOf(pid_t pid) {
-    char target[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+// The whole of /proc/PID/NAME, or nothing when it cannot be read. A process other than our own
+// may end at any moment, also while its files are read: that is no error here.
+std::optional<std::string> readProcessFile(pid_t pid, const char* name) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(file, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        content.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(file);
+    if (got < 0) {
+        return std::nullopt;
+    }
+    return content;
 }
 
 std::string canonicalPath(const std::string& path) {
@@ -551,11 +564,11 @@ struct ProcessStatus {
 
 // /proc/PID/stat is "pid (comm) state ppid ...", and comm may itself hold ')' and blanks.
 std::optional<ProcessStatus> statusOf(pid_t pid) {
-    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(statFile, line)) {
+    const std::optional<std::string> stat = readProcessFile(pid, "stat");
+    if (!stat) {
         return std::nullopt;
     }
+    const std::string& line = *stat;
     const std::size_t open = line.find('(');
     const std::size_t close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) {
@@ -570,6 +583,24 @@ std::optional<ProcessStatus> statusOf(pid_t pid) {
 
 } // namespace
 
+std::string executableOf(pid_t pid) {
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const pid_t pid : allPids()) {
+        const std::optional<ProcessStatus> status = statusOf(pid);
+        if (status && status->parent == parent) {
+            children.push_back(pid);
+        }
+    }
+    return children;
+}
+
 std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath) {
     const std::string wanted = canonicalPath(binaryPath);
     std::vector<pid_t> matching;
@@ -582,10 +613,14 @@ std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath) {
 }
 
 std::optional<std::string> environmentValueOf(pid_t pid, const std::string& name) {
-    std::ifstream environFile("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::optional<std::string> environment = readProcessFile(pid, "environ");
+    if (!environment) {
+        return std::nullopt;
+    }
+    std::istringstream entries(*environment);
     std::string entry;
     const std::string prefix = name + "=";
-    while (std::getline(environFile, entry, '\0')) {
+    while (std::getline(entries, entry, '\0')) {
         if (entry.compare(0, prefix.size(), prefix) == 0) {
             return entry.substr(prefix.size());
         }
