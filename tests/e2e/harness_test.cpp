@@ -1,8 +1,14 @@
 // The end-to-end tests lean on two properties of the process runner; these cases show that
-// the runner can see the faults those tests are there to catch.
+// the runner can see the faults those tests are there to catch. And the breaker of GNOME
+// Shell's stalled spawns ends only what it is there for.
 #include "process.h"
+#include "stalled_spawn_breaker.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +64,30 @@ TEST(ProcessRunner, ZombieCheckSeesAChildUntilItIsReaped) {
 TEST(ProcessRunner, MissingProgramIsAnErrorNotAnEmptyResult) {
     EXPECT_THROW(runProcess({"/nonexistent/program"}), std::runtime_error);
     EXPECT_THROW(runProcess({"no-such-program-in-path"}), std::runtime_error);
+}
+
+TEST(StalledSpawnBreaker, EndsAForkThatNeverExecsAndLeavesAChildRunningAnotherProgram) {
+    // A fork of this test that waits for ever where it should exec.
+    const pid_t stalledFork = ::fork();
+    ASSERT_GE(stalledFork, 0);
+    if (stalledFork == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ChildProcess otherProgram({"sleep", "60"}, SpawnOptions{});
+    int status = 0;
+    {
+        StalledSpawnBreaker breaker(::getpid(), std::chrono::milliseconds(300));
+        waitUntil([&] { return ::waitpid(stalledFork, &status, WNOHANG) == stalledFork; },
+                  std::chrono::seconds(20));
+    }
+    const bool ended = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!ended) {
+        ::kill(stalledFork, SIGKILL);
+        ::waitpid(stalledFork, nullptr, 0);
+    }
+    EXPECT_TRUE(ended) << "wait status " << status;
+    EXPECT_TRUE(otherProgram.running());
 }
 
 } // namespace

@@ -16,8 +16,9 @@ namespace {
 
 // GNOME Shell takes several seconds to start on a loaded machine.
 constexpr auto startLimit = std::chrono::seconds(60);
-constexpr auto attemptLimit = std::chrono::seconds(45);
-constexpr int startAttempts = 2;
+// A child goes from fork to exec in milliseconds; one of GNOME Shell's that has not after this
+// long never will.
+constexpr auto forkToExecLimit = std::chrono::milliseconds(5000);
 
 void closeToOthers(const std::string& folder) {
     if (::chmod(folder.c_str(), 0700) != 0) {
@@ -85,6 +86,30 @@ std::string xDisplayLockedBy(pid_t compositor) {
     return lowest < 0 ? std::string() : ":" + std::to_string(lowest);
 }
 
+// The folder of the X servers' sockets as a booted system has it (systemd-tmpfiles makes it
+// with mode 1777): GNOME Shell starts Xwayland only where everyone may add a socket and the
+// sticky bit guards each one. Where no X server has run yet, GNOME Shell makes the folder
+// itself, with the umask's mode (1755 under 022), and then refuses it.
+void prepareX11SocketFolder() {
+    const char* folder = "/tmp/.X11-unix";
+    if (::mkdir(folder, 01777) != 0 && errno != EEXIST) {
+        throw std::runtime_error(std::string("cannot make ") + folder + ": " +
+                                 std::strerror(errno));
+    }
+    struct stat status {};
+    if (::stat(folder, &status) != 0) {
+        throw std::runtime_error(std::string("cannot read ") + folder + ": " +
+                                 std::strerror(errno));
+    }
+    if ((status.st_mode & 07777) != 01777 && ::chmod(folder, 01777) != 0) {
+        throw std::runtime_error(std::string(folder) +
+                                 " is not writable by all with the sticky "
+                                 "bit (mode 1777), which GNOME Shell needs to start Xwayland, "
+                                 "and cannot be made so: " +
+                                 std::strerror(errno));
+    }
+}
+
 std::string xAuthorityIn(const std::string& runtimeFolder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder, error)) {
@@ -122,30 +147,24 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
     if (kind == Kind::mutter) {
         argv.push_back("--no-x11");
     } else {
+        prepareX11SocketFolder();
         systemBus_ = startBus(runtimeFolder_.path("system_bus"));
         options.environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" +
                                       runtimeFolder_.path("system_bus"));
     }
     const std::string socket = runtimeFolder_.path(socketName_);
-    // Now and then GNOME Shell stalls while it starts and never serves a client, above all
-    // beside another one starting; it gets one more start before the test fails.
-    bool answering = false;
-    for (int attempt = 0; attempt < startAttempts && !answering; ++attempt) {
-        compositor_.reset();
-        log = runtimeFolder_.path(program + "-" + std::to_string(attempt + 1) + ".log");
-        options.errorFile = log;
-        compositor_ = std::make_unique<ChildProcess>(argv, options);
-        answering = waitUntil(
-            [&] {
-                return !compositor_->running() ||
-                       (std::filesystem::exists(socket) &&
-                        compositorAnswers(socket, std::chrono::seconds(2)));
-            },
-            attemptLimit);
-        if (!compositor_->running()) {
-            break;
-        }
+    log = runtimeFolder_.path(program + ".log");
+    options.errorFile = log;
+    compositor_ = std::make_unique<ChildProcess>(argv, options);
+    if (kind == Kind::gnomeShell) {
+        spawnBreaker_ = std::make_unique<StalledSpawnBreaker>(compositor_->pid(), forkToExecLimit);
     }
+    const bool answering = waitUntil(
+        [&] {
+            return !compositor_->running() || (std::filesystem::exists(socket) &&
+                                               compositorAnswers(socket, std::chrono::seconds(2)));
+        },
+        startLimit);
     if (!compositor_->running()) {
         throw std::runtime_error(program + " exited before it served clients (is " + program +
                                  " installed?)" + logTail(log));
@@ -194,6 +213,7 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
 GnomeCompositor::~GnomeCompositor() {
     // The clients (wl-copy's background processes, Xwayland) leave with the compositor, the
     // buses after it.
+    spawnBreaker_.reset();
     compositor_.reset();
     sessionBus_.reset();
     systemBus_.reset();

@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "process.h"
+#include "stalled_spawn_breaker.h"
 
 #include <memory>
 #include <string>
@@ -17,8 +18,10 @@ namespace testsupport {
 //   XDG_RUNTIME_DIR;
 // - GNOME Shell also a system bus: a second private session-type bus given as
 //   DBUS_SYSTEM_BUS_ADDRESS is enough;
-// - a wait until the compositor answers a client, since GNOME Shell can stall while it
-//   starts, and for GNOME Shell until it owns org.gnome.Shell.
+// - a wait until the compositor answers a client, and for GNOME Shell until it owns
+//   org.gnome.Shell;
+// - for GNOME Shell, /tmp/.X11-unix as a booted system has it, and a StalledSpawnBreaker for
+//   its ibus-daemon spawn, which can hang the shell at its start.
 // mutter runs without X11 (--no-x11); GNOME Shell starts Xwayland, whose display and
 // authority file are found through the lock file that the compositor writes for it.
 // Construction throws std::runtime_error, with the reason, when the compositor cannot start.
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<ChildProcess> systemBus_;
     std::unique_ptr<ChildProcess> sessionBus_;
     std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<StalledSpawnBreaker> spawnBreaker_;
     std::string socketName_;
     std::string xDisplay_;
     std::string xAuthority_;
