@@ -17,6 +17,13 @@ if(WIN32)
   return()
 endif()
 
+# On macOS, the program and its manual page, below the prefix (/usr/local unless given).
+if(APPLE)
+  install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES doc/shotnote.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  return()
+endif()
+
 install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # bash-completion names its folder as an absolute path below its own datadir (/usr/share);

@@ -1,3 +1,10 @@
+# On macOS no build makes the release archive: it holds one program for both of the Mac's
+# processors, which scripts/build-macos.sh joins from two builds and packages with
+# packaging/macos/make-archive.sh.
+if(APPLE)
+  return()
+endif()
+
 # The Debian package, built with `cpack -G DEB` in a configured build folder. Its library
 # dependencies are worked out by dpkg-shlibdeps (packages dpkg-dev and file) from the linked
 # program.

@@ -16,9 +16,10 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 
-# The Windows programs under Wine are not built with the sanitizers: the label windows stays out.
+# The Windows programs under Wine and the macOS program are not built with the sanitizers: the
+# labels windows and macos stay out.
 status=0
-ctest --test-dir "$build" --output-on-failure -j2 -LE windows || status=$?
+ctest --test-dir "$build" --output-on-failure -j2 -LE 'windows|macos' || status=$?
 # The holder may still be serving a test's display for a moment after its test has ended.
 sleep 1
 for report in "$reports"/*; do

@@ -6,11 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j2 -LE windows
+ctest --test-dir build --output-on-failure -j2 -LE 'windows|macos'
 bash scripts/test-sanitized.sh
 # The Windows programs, then their tests under Wine from the Linux build.
 bash scripts/build-windows.sh
 ctest --test-dir build --output-on-failure -j2 -L windows
+# The universal macOS program and its archive, then the checks of their files.
+bash scripts/build-macos.sh
+ctest --test-dir build --output-on-failure -j2 -L macos
 bash scripts/test-package.sh
 bash scripts/test-debian13.sh
 bash scripts/fuzz.sh 60

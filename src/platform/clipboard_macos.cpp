@@ -7,13 +7,35 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
+
+// The tests build this layer on Linux with a stand-in for pbcopy, whose path they give here.
+#ifndef SHOTNOTE_PBCOPY
+#define SHOTNOTE_PBCOPY "/usr/bin/pbcopy"
+#endif
 
 namespace {
 
 // A fixed path: the system's own program, never one that PATH happens to name first.
-const std::string pasteboardCopyProgram = "/usr/bin/pbcopy";
+const std::string pasteboardCopyProgram = SHOTNOTE_PBCOPY;
 // pbcopy returns at once; one that does not has hung, and the user is not held for it.
 constexpr std::chrono::milliseconds pasteboardLimit{2000};
+
+// pbcopy reads its input in the encoding that the locale names, and in the C locale's when the
+// environment names none, as for a program started from Finder, launchd or cron: "©" would
+// reach the pasteboard as two other letters. LC_ALL outranks LC_CTYPE and LANG, and every Mac
+// has the locale en_US.UTF-8.
+const std::string pasteboardLocale = "LC_ALL=en_US.UTF-8";
+
+// pbcopy places a text that begins with an RTF or an EPS header as rich text or PostScript, not
+// as plain text. Its manual names the headers without their bytes: every EPS file begins with
+// PostScript's "%!", and every RTF file with "{\rtf". Such a line can come only from -pre.
+struct OtherTypeHeader {
+    std::string_view start;
+    const char* type;
+};
+constexpr OtherTypeHeader otherTypeHeaders[] = {{"{\\rtf", "rich text"}, {"%!", "PostScript"}};
 
 struct MacClipboard {
     bool open = false;
@@ -42,7 +64,17 @@ bool emptyClipboard() {
     return true;
 }
 
+// A line that pbcopy would place as another type is refused whole: the pasteboard would hold
+// no text to paste, and the run says why instead.
 bool setClipboardText(ClipboardBlock block) {
+    const std::string_view text = static_cast<const char*>(block);
+    for (const OtherTypeHeader& header : otherTypeHeaders) {
+        if (text.substr(0, header.start.size()) == header.start) {
+            clipboard.failureReason = "pbcopy would take a line that begins with " +
+                                      std::string(header.start) + " for " + header.type;
+            return false;
+        }
+    }
     clipboard.pendingText.take(block);
     return true;
 }
@@ -55,9 +87,10 @@ bool setClipboardUnicodeText(const char*) {
 bool closeClipboard() {
     bool published = true;
     if (clipboard.open && clipboard.pendingText.text() != nullptr) {
+        const std::vector<std::string> environment = environmentWith(pasteboardLocale);
         published =
             runCopyCommand({pasteboardCopyProgram}, clipboard.pendingText.text(), pasteboardLimit,
-                           clipboard.failureReason) == ProgramEnd::succeeded;
+                           clipboard.failureReason, &environment) == ProgramEnd::succeeded;
     }
     clipboard.pendingText.discard();
     clipboard.open = false;

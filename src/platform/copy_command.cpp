@@ -108,7 +108,7 @@ bool programInstalled(const std::string& program) {
 
 ProgramEnd runCopyCommand(const std::vector<std::string>& argv,
                           const std::optional<std::string>& input, std::chrono::milliseconds limit,
-                          std::string& failure) {
+                          std::string& failure, const std::vector<std::string>* environment) {
     const TimeLimit timeLimit(limit);
     const int standardInput =
         input ? inputHolding(*input, failure) : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -141,7 +141,7 @@ ProgramEnd runCopyCommand(const std::vector<std::string>& argv,
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
-    const pid_t child = spawnProgram(argv, &actions, &attributes, failure);
+    const pid_t child = spawnProgram(argv, &actions, &attributes, failure, environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(standardInput);

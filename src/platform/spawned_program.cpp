@@ -10,22 +10,50 @@
 
 extern char** environ;
 
-pid_t spawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions,
-                   const posix_spawnattr_t* attributes, std::string& failure) {
-    std::vector<char*> arguments;
-    for (const std::string& argument : argv) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));
+namespace {
+
+// The null-terminated array of C strings that posix_spawn takes, pointing into `strings`.
+std::vector<char*> nullTerminated(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (const std::string& text : strings) {
+        pointers.push_back(const_cast<char*>(text.c_str()));
     }
-    arguments.push_back(nullptr);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+pid_t spawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions,
+                   const posix_spawnattr_t* attributes, std::string& failure,
+                   const std::vector<std::string>* environment) {
+    std::vector<char*> arguments = nullTerminated(argv);
+    std::vector<char*> variables;
+    if (environment != nullptr) {
+        variables = nullTerminated(*environment);
+    }
 
     pid_t child = -1;
     const int spawnError =
-        ::posix_spawnp(&child, arguments[0], actions, attributes, arguments.data(), environ);
+        ::posix_spawnp(&child, arguments[0], actions, attributes, arguments.data(),
+                       environment ? variables.data() : environ);
     if (spawnError != 0) {
         failure = "cannot run " + argv[0] + ": " + std::strerror(spawnError);
         return -1;
     }
     return child;
+}
+
+std::vector<std::string> environmentWith(const std::string& assignment) {
+    const std::string name = assignment.substr(0, assignment.find('=')) + "=";
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, name.c_str(), name.size()) != 0) {
+            environment.emplace_back(*variable);
+        }
+    }
+    environment.push_back(assignment);
+    return environment;
 }
 
 namespace {

@@ -11,10 +11,16 @@
 // pbcopy) and the desktop entry's calls to the notification server.
 
 // Starts `argv` (argv[0] is looked up in PATH unless it holds a slash) with the descriptors that
-// `actions` sets up and the attributes `attributes` gives, either of which may be null. Returns
-// the child, or -1 with the reason in `failure`.
+// `actions` sets up and the attributes `attributes` gives, either of which may be null, and with
+// `environment` ("NAME=value" entries), or the caller's own environment when that is null.
+// Returns the child, or -1 with the reason in `failure`.
 pid_t spawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions,
-                   const posix_spawnattr_t* attributes, std::string& failure);
+                   const posix_spawnattr_t* attributes, std::string& failure,
+                   const std::vector<std::string>* environment = nullptr);
+
+// The caller's environment with `assignment` ("NAME=value") in place of any value that NAME
+// has there, for a program that must see that value whatever the caller was started with.
+std::vector<std::string> environmentWith(const std::string& assignment);
 
 enum class ProgramEnd { succeeded, failed, timedOut };
 

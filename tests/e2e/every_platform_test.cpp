@@ -2,7 +2,8 @@
 // line for the options and patterns, the longest line, paths, failures, the usage text and the
 // photo left as it was. A platform's session starts the program there and pastes with programs
 // of that platform; only what really differs between platforms (how the program names a path,
-// how it ends a line) comes from the session.
+// how it ends a line) comes from the session. macOS itself cannot be had here: its clipboard
+// layer runs in a Linux build of the program, with a stand-in for pbcopy.
 #include "fixtures.h"
 #include "platform_session.h"
 
@@ -38,6 +39,8 @@ void PrintTo(const Platform& platform, std::ostream* stream) {
 const Platform x11{"X11", startX11Session, SHOTNOTE_BINARY};
 const Platform wayland{"Wayland", startWaylandSession, SHOTNOTE_BINARY};
 const Platform windows{"Windows", startWindowsSession, SHOTNOTE_WINDOWS_BINARY};
+// The macOS clipboard layer in a Linux build, its pbcopy a stand-in that keeps the pasteboard.
+const Platform macosLayer{"MacOSLayer", startMacOSLayerSession, SHOTNOTE_MACOS_LAYER_BINARY};
 
 // The photos the cases run on, each written through the library when the case starts.
 enum class Photo {
@@ -206,6 +209,9 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>&
                              caseName<suite::Case>);                                               \
     INSTANTIATE_TEST_SUITE_P(Windows, suite,                                                       \
                              ::testing::Combine(::testing::Values(windows), cases),                \
+                             caseName<suite::Case>);                                               \
+    INSTANTIATE_TEST_SUITE_P(MacOSLayer, suite,                                                    \
+                             ::testing::Combine(::testing::Values(macosLayer), cases),             \
                              caseName<suite::Case>)
 
 // ---------------------------------------------------------------------------------------------

@@ -32,5 +32,7 @@ public:
 std::unique_ptr<PlatformSession> startX11Session();
 std::unique_ptr<PlatformSession> startWaylandSession();
 std::unique_ptr<PlatformSession> startWindowsSession();
+// The macOS clipboard layer in a Linux build, with a stand-in for pbcopy.
+std::unique_ptr<PlatformSession> startMacOSLayerSession();
 
 } // namespace testsupport

@@ -100,25 +100,6 @@ std::string findProgram(const std::string& name) {
     throw std::runtime_error("cannot run " + name + ": not found in PATH (is it installed?)");
 }
 
-std::vector<std::string> environmentWith(const EnvironmentChanges& changes) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
-    }
-    for (const std::string& change : changes) {
-        const std::string name = change.substr(0, change.find('='));
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const std::string& entry) {
-                                         return entry.compare(0, name.size() + 1, name + "=") == 0;
-                                     }),
-                      entries.end());
-        if (change.find('=') != std::string::npos) {
-            entries.push_back(change);
-        }
-    }
-    return entries;
-}
-
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (std::string& text : strings) {
@@ -263,6 +244,25 @@ void drainInto(FileDescriptor& source, std::string& sink) {
 }
 
 } // namespace
+
+std::vector<std::string> environmentWith(const EnvironmentChanges& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::string& entry) {
+                                         return entry.compare(0, name.size() + 1, name + "=") == 0;
+                                     }),
+                      entries.end());
+        if (change.find('=') != std::string::npos) {
+            entries.push_back(change);
+        }
+    }
+    return entries;
+}
 
 RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& options) {
     ignoreSigpipe();

@@ -19,6 +19,9 @@ using Seconds = std::chrono::duration<double>;
 // removes it.
 using EnvironmentChanges = std::vector<std::string>;
 
+// The test's own environment with `changes`, as a child started with them receives it.
+std::vector<std::string> environmentWith(const EnvironmentChanges& changes);
+
 enum class OutputMode {
     // Both streams go through pipes that are read until every writer has closed them, as
     // `out=$(program)` does: a background child that keeps them open holds up the run.

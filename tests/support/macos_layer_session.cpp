@@ -1,0 +1,39 @@
+// The macOS clipboard layer, run on Linux: shotnote built with clipboard_macos.cpp, whose pbcopy
+// is a stand-in that keeps the pasteboard in a file. Seeding and reading the clipboard are
+// writing and reading that file, as pbcopy and pbpaste would on a Mac.
+#include "platform_session.h"
+
+#include "pbcopy_stand_in.h"
+
+namespace testsupport {
+namespace {
+
+class MacOSLayerSession : public PlatformSession {
+public:
+    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
+        return standIn_.runShotnote(arguments);
+    }
+
+    std::string programPath(const std::string& path) const override { return path; }
+
+    void seedClipboard(const std::string& text) const override { standIn_.seedPasteboard(text); }
+
+    // A pasteboard that never held text reads as a failed paste.
+    ClipboardRead readClipboard() const override {
+        const std::optional<std::string> text = standIn_.pasteboard();
+        return text ? ClipboardRead{0, *text} : ClipboardRead{1, ""};
+    }
+
+    std::string lineEnd() const override { return "\n"; }
+
+private:
+    PbcopyStandIn standIn_;
+};
+
+} // namespace
+
+std::unique_ptr<PlatformSession> startMacOSLayerSession() {
+    return std::make_unique<MacOSLayerSession>();
+}
+
+} // namespace testsupport

@@ -1,0 +1,47 @@
+#pragma once
+
+// shotnote built on Linux with the macOS clipboard layer, whose pbcopy is the stand-in of
+// tests/macos/pbcopy.cpp: a folder of the test's own holds what the stand-in recorded of each
+// run (its arguments, environment and input) and its pasteboard.
+#include "fixtures.h"
+#include "process.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PbcopyStandIn {
+public:
+    // The path the layer runs in place of /usr/bin/pbcopy.
+    static std::string program();
+    // The program built with the layer.
+    static std::string shotnote();
+
+    // Runs that shotnote with `arguments` and the test's environment with `changes`, which may
+    // also tell the stand-in how to behave (PBCOPY_STANDIN_STATUS, _ERROR, _HANG).
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          const EnvironmentChanges& changes = {}) const;
+
+    // The environment entry that leads the stand-in to this folder; every process it started
+    // carries it.
+    std::string folderVariable() const;
+
+    // The pasteboard: what another program would paste, or nothing when no text was ever put
+    // there.
+    void seedPasteboard(const std::string& text) const;
+    std::optional<std::string> pasteboard() const;
+
+    // What the stand-in recorded of its last run, or nothing when it never ran.
+    std::optional<std::vector<std::string>> arguments() const;
+    std::optional<std::vector<std::string>> environment() const;
+    std::optional<std::string> input() const;
+
+private:
+    std::optional<std::string> readRecord(const std::string& name) const;
+
+    fixtures::TempDir folder_;
+};
+
+} // namespace testsupport
