@@ -6,9 +6,12 @@
 #include "gnome_compositor.h"
 #include "process.h"
 #include "wayland_clipboard.h"
+#include "x_clipboard.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,6 +148,27 @@ TEST_F(WithoutDataControl, OnWestonWithoutSeatTheErrorComesAtOnce) {
                              "data-control protocol, it has no seat to give wl-copy focus with, "
                              "and DISPLAY is not set",
                              promptSeconds));
+}
+
+// With an X server beside it, the run asks the compositor, which offers neither data control nor
+// a seat, and takes the X selection instead. Its holder, the run forked once the selection was
+// taken, has loaded libwayland-client for the question, which an X11 run never does.
+TEST_F(WithoutDataControl, OnWestonWithAnXServerTheXSelectionTakesTheLine) {
+    WestonServer weston;
+    XvfbServer xServer;
+    EnvironmentChanges environment = weston.clientEnvironment();
+    environment.push_back(xServer.displayVariable());
+
+    const RunResult run = runShotnote(environment);
+
+    EXPECT_TRUE(publishedWithin(run, promptSeconds));
+    EXPECT_EQ(readClipboard(xServer.display()), (ClipboardRead{0, canonLine}));
+    const std::vector<pid_t> holders = shotnotesOn(environment);
+    ASSERT_EQ(holders.size(), 1u);
+    const std::vector<std::string> mapped = mappedFilesOf(holders.front());
+    EXPECT_TRUE(std::any_of(mapped.begin(), mapped.end(), [](const std::string& file) {
+        return file.find("/libwayland-client.so") != std::string::npos;
+    }));
 }
 
 class OnGnomeShellWithTheOverviewOpen : public WithoutDataControl {

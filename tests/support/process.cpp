@@ -641,4 +641,18 @@ std::vector<std::string> commandLineOf(pid_t pid) {
     return arguments;
 }
 
+std::vector<std::string> mappedFilesOf(pid_t pid) {
+    // "address perms offset dev inode path", the path from the first '/' on.
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> files;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos &&
+            std::find(files.begin(), files.end(), line.substr(path)) == files.end()) {
+            files.push_back(line.substr(path));
+        }
+    }
+    return files;
+}
+
 } // namespace testsupport

@@ -125,6 +125,10 @@ std::vector<pid_t> childrenOf(pid_t parent);
 // The arguments the process was started with; empty once it is gone.
 std::vector<std::string> commandLineOf(pid_t pid);
 
+// The files the process has mapped (/proc/PID/maps), each once: its program and the shared
+// libraries it loaded. Empty once it is gone.
+std::vector<std::string> mappedFilesOf(pid_t pid);
+
 // Polls `condition` until it holds or `within` has passed; returns its last value.
 template <typename Condition> bool waitUntil(Condition condition, Seconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
