@@ -51,12 +51,14 @@ expect_field Architecture "$architecture"
 expect_field Section graphics
 expect_field Priority optional
 expect_field Maintainer "?*<?*@?*>"
-expect_field Recommends \
-    "wl-clipboard, libglib2.0-bin, default-dbus-session-bus | dbus-session-bus, notification-daemon"
+expect_field Recommends "wl-clipboard, libwayland-client0, libglib2.0-bin, default-dbus-session-bus \
+| dbus-session-bus, notification-daemon"
 expect_field Description "copy the shooting data of a photo to the clipboard"$'\n'" ?*"
 expect_field Depends "*$exiv2_library*"
 expect_field Depends "*libxcb1*"
-expect_field Depends "*libwayland-client0*"
+# Loaded at run time, only in a Wayland session: recommended, not required.
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends != *libwayland* && $depends != *libffi* ]] || fail "Depends names Wayland: $depends"
 
 # --- contents: exactly these files, the program executable --------------------------------
 files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)
@@ -114,6 +116,10 @@ changelog_version=$(gzip -dc /usr/share/doc/shotnote/changelog.Debian.gz |
 
 bash tests/distribution/check_hardening.sh /usr/bin/shotnote /usr/bin/shotnote-notify ||
     fail "the installed programs are not hardened"
+# The Wayland library is loaded only in a Wayland session: the programs do not link it.
+for program in shotnote shotnote-notify; do
+    linked=$(ldd /usr/bin/$program | grep -E 'libwayland|libffi') && fail "$program links $linked"
+done
 
 # A private X server: the holder process that keeps the selection ends with it.
 exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)

@@ -2,13 +2,26 @@
 
 #include "notice_text.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
 
-// Shows `notice` to the user; false, with the reason in `failure`, when it cannot be shown. Each
-// platform implements this in a source file of its own:
+using RunDeadline = std::chrono::steady_clock::time_point;
+
+// The longest a run of shotnote-notify lasts, the copy and the notification together, whatever
+// the clipboard, the session bus or the notification server do. Each platform's file sets it.
+extern const std::chrono::milliseconds notifyRunLimit;
+
+// Ends the process at `deadline`, with `status` as it stands then, where a call into the system
+// may not return by itself. Each platform's file says whether it has such calls.
+void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status);
+
+// Shows `notice` to the user, done by `deadline`; false, with the reason in `failure`, when it
+// cannot be shown. Each platform implements this in a source file of its own:
 // - notification_freedesktop.cpp: through the desktop's notification server, the
 //   org.freedesktop.Notifications service on the session bus, in place of shotnote's previous
 //   notification; false when there is no session bus, no server on it, or no answer in time.
 // - notification_win.cpp: as a balloon of the Windows notification area (a toast on Windows 10
-//   and 11); false when there is no notification area. Returns once the balloon is over.
-bool showNotification(const Notice& notice, std::string& failure);
+//   and 11); false when there is no notification area. Returns once the balloon is over, or at
+//   the deadline.
+bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure);

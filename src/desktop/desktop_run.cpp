@@ -7,6 +7,8 @@
 #include "notify_arguments.h"
 #include "shotnote.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -66,18 +68,25 @@ int runFromDesktop(int argc, char* argv[]) {
     const std::string& photo = arguments.settings.file;
     const int photoCount = arguments.photoCount;
 
+    // A user who chose Open With waits for the notification; the run ends in time either way.
+    const RunDeadline deadline = std::chrono::steady_clock::now() + notifyRunLimit;
+    static std::atomic<int> status{failureStatus};
+    guardRunDeadline(deadline, status);
+
     TextField line;
     std::string message;
     const bool copied = copyShootingData(arguments.settings, line, message);
-    if (!copied) {
+    if (copied) {
+        status = 0;
+    } else {
         std::cout << "Error '" << message << "'\n" << std::flush;
     }
 
     std::string failure;
     if (!showNotification(copied ? copiedNotice(line.c_str(), photo, photoCount)
                                  : failedNotice(message, photo, photoCount),
-                          failure)) {
+                          deadline, failure)) {
         std::cerr << programName << ": no notification shown: " << failure << '\n';
     }
-    return copied ? 0 : failureStatus;
+    return status;
 }

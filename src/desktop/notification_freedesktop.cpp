@@ -3,6 +3,7 @@
 #include "command_output.h"
 #include "notification_id_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -16,18 +17,25 @@ namespace {
 constexpr const char* applicationName = "shotnote";
 constexpr const char* service = "org.freedesktop.Notifications";
 constexpr const char* objectPath = "/org/freedesktop/Notifications";
-// A server that does not answer within this time shows nothing; the copy is done by then.
-constexpr const char* replySeconds = "5";
-// gdbus itself gets a second more to start and to give up on the reply; a gdbus that hangs
-// beyond that, such as one stuck connecting to a bus that does not answer, is ended.
+// Each call to the server gets at most this time, and what is left of the run's; a gdbus that
+// hangs beyond it, such as one stuck connecting to a bus that does not answer, is ended. gdbus
+// itself gives up on the reply a second earlier, so that it can say so.
 constexpr std::chrono::milliseconds callLimit{6000};
 
-std::vector<std::string> callOf(const std::string& method) {
+std::chrono::milliseconds callTime(RunDeadline deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return std::clamp(left, std::chrono::milliseconds{0}, callLimit);
+}
+
+std::vector<std::string> callOf(const std::string& method, std::chrono::milliseconds time) {
+    const auto replySeconds =
+        std::max<long long>(1, std::chrono::duration_cast<std::chrono::seconds>(time).count() - 1);
     return {"gdbus",
             "call",
             "--session",
             "--timeout",
-            replySeconds,
+            std::to_string(replySeconds),
             "--dest",
             service,
             "--object-path",
@@ -70,16 +78,28 @@ bool parseNotificationId(const std::string& reply, std::uint32_t& id) {
 
 } // namespace
 
-bool showNotification(const Notice& notice, std::string& failure) {
+// shotnote-notify on Linux: the copy ends within 4.5 s (the probe of a Wayland compositor, the X
+// server's budget and wl-copy's limit, each bounded on its own), and the notification gets the
+// rest, far more than the few milliseconds that it takes.
+const std::chrono::milliseconds notifyRunLimit{10000};
+
+// Every wait of the run is bounded where it happens, so nothing needs ending from outside: that
+// would also leave behind a wl-copy that was still waiting, in its own session, to take the
+// clipboard later.
+void guardRunDeadline(RunDeadline, const std::atomic<int>&) {}
+
+bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure) {
     // Servers that read the body as markup say so with the capability "body-markup"; to the
     // others, markup would show through as text.
     std::string capabilities;
-    if (!runForOutput(callOf("GetCapabilities"), callLimit, capabilities, failure)) {
+    std::chrono::milliseconds time = callTime(deadline);
+    if (!runForOutput(callOf("GetCapabilities", time), time, capabilities, failure)) {
         return false;
     }
     const bool readsMarkup = capabilities.find("'body-markup'") != std::string::npos;
 
-    std::vector<std::string> notify = callOf("Notify");
+    time = callTime(deadline);
+    std::vector<std::string> notify = callOf("Notify", time);
     notify.insert(notify.end(),
                   {stringArgument(applicationName),
                    "uint32 " + std::to_string(readNotificationId()), stringArgument(notice.icon),
@@ -87,7 +107,7 @@ bool showNotification(const Notice& notice, std::string& failure) {
                    stringArgument(readsMarkup ? escapeMarkup(notice.body) : notice.body), "@as []",
                    "@a{sv} {}", "int32 -1"});
     std::string reply;
-    if (!runForOutput(notify, callLimit, reply, failure)) {
+    if (!runForOutput(notify, time, reply, failure)) {
         return false;
     }
     std::uint32_t id = 0;

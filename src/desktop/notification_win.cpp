@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 
 // The notification area's balloon, which Windows 10 and 11 show as a toast. The program puts an
@@ -18,6 +19,24 @@ constexpr UINT_PTR giveUpTimer = 1;
 // Whether or not the shell reports the balloon's end, the icon is taken out after this time:
 // long enough for a balloon to be read, and no process is left behind in the notification area.
 constexpr UINT giveUpMilliseconds = 15000;
+// The icon is taken out this long before the run's deadline at the latest.
+constexpr long long cleanUpMilliseconds = 1000;
+
+struct RunGuard {
+    RunDeadline deadline;
+    const std::atomic<int>* status;
+};
+
+DWORD WINAPI endRunAtDeadline(void* parameter) {
+    const RunGuard guard = *static_cast<const RunGuard*>(parameter);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        guard.deadline - std::chrono::steady_clock::now());
+    Sleep(static_cast<DWORD>(std::max<long long>(0, left.count())));
+    // The main thread is stuck in a call that waits on another program: no exit handler or
+    // library clean-up may wait on it too.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(guard.status->load()));
+    return 0;
+}
 
 const wchar_t windowClass[] = L"shotnote notification";
 
@@ -59,7 +78,23 @@ LRESULT CALLBACK handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-bool showNotification(const Notice& notice, std::string& failure) {
+// The balloon shows for up to 15 s; the copy normally takes milliseconds.
+const std::chrono::milliseconds notifyRunLimit{20000};
+
+// The clipboard's calls send messages to other programs and wait for them: EmptyClipboard to the
+// clipboard's owner, CloseClipboard to the programs that watch it; and Shell_NotifyIcon to
+// Explorer. A hung one holds the call without a limit, so a thread of its own ends the process
+// at the deadline.
+void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status) {
+    static RunGuard guard;
+    guard = {deadline, &status};
+    const HANDLE thread = CreateThread(nullptr, 0, endRunAtDeadline, &guard, 0, nullptr);
+    if (thread != nullptr) {
+        CloseHandle(thread);
+    }
+}
+
+bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClassInfo{};
     windowClassInfo.lpfnWndProc = handleMessage;
@@ -94,7 +129,13 @@ bool showNotification(const Notice& notice, std::string& failure) {
         return false;
     }
 
-    SetTimer(window, giveUpTimer, giveUpMilliseconds, nullptr);
+    const long long beforeDeadline = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         deadline - std::chrono::steady_clock::now())
+                                         .count() -
+                                     cleanUpMilliseconds;
+    SetTimer(window, giveUpTimer,
+             static_cast<UINT>(std::clamp<long long>(beforeDeadline, 1, giveUpMilliseconds)),
+             nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchMessageW(&message);

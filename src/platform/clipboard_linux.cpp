@@ -9,6 +9,12 @@
 // without a keyboard, and never comes while GNOME Shell's overview is open. There the X
 // selection of Xwayland, which needs no focus and which the compositor hands on to Wayland
 // clients, is the better way when DISPLAY names it.
+//
+// Should that X server fail the run there, above all an Xwayland that has stalled while the
+// compositor goes on (X programs are then frozen, Wayland ones are not), wl-copy still gets its
+// turn when the seat has a keyboard: the line then reaches the Wayland programs, and GNOME hands
+// it to X programs once Xwayland goes on. A run may so take the compositor's probe, the X
+// budget and wl-copy's limit, 4.5 s in all.
 #include "clipboard_platform.h"
 
 #include "clipboard_memory.h"
@@ -37,6 +43,10 @@ enum class Route { none, wayland, waylandFocus, x11 };
 struct LinuxClipboard {
     Route route = Route::none;
     X11Clipboard x11;
+    // In a Wayland session whose compositor can give wl-copy focus: the way on when the X
+    // server fails, and why it did.
+    bool waylandFocusAfterX11 = false;
+    std::string x11Failure;
     PendingClipboardText pendingText;
     std::string failureReason;
 };
@@ -50,7 +60,14 @@ bool environmentNames(const char* variable) {
 
 bool publish(const std::string& text) {
     if (clipboard.route == Route::x11) {
-        return clipboard.x11.publish(text, clipboard.failureReason);
+        if (clipboard.x11.publish(text, clipboard.x11Failure)) {
+            return true;
+        }
+        if (!clipboard.waylandFocusAfterX11) {
+            clipboard.failureReason = clipboard.x11Failure;
+            return false;
+        }
+        clipboard.route = Route::waylandFocus;
     }
     // The line as an argument: from its standard input, wl-copy would first copy the text into
     // a file through cat, which takes longer than all the rest of a run.
@@ -60,6 +77,9 @@ bool publish(const std::string& text) {
         clipboard.failureReason = "the compositor gave wl-copy no keyboard focus within " +
                                   secondsText(waylandCopyLimit) +
                                   " (it offers no data-control protocol)";
+    }
+    if (end != ProgramEnd::succeeded && clipboard.route == Route::waylandFocus) {
+        clipboard.failureReason += ", and " + clipboard.x11Failure;
     }
     return end == ProgramEnd::succeeded;
 }
@@ -79,8 +99,8 @@ bool chooseWaylandRoute() {
         clipboard.route = Route::wayland;
         return true;
     }
-    std::string x11Failure;
-    if (clipboard.x11.connect(x11Failure)) {
+    clipboard.waylandFocusAfterX11 = globals->keyboard;
+    if (clipboard.x11.connect(clipboard.x11Failure)) {
         clipboard.route = Route::x11;
         return true;
     }
@@ -88,7 +108,7 @@ bool chooseWaylandRoute() {
         clipboard.failureReason =
             std::string("the Wayland compositor offers no data-control protocol, ") +
             (globals->seat ? "its seat has no keyboard" : "it has no seat") +
-            " to give wl-copy focus with, and " + x11Failure;
+            " to give wl-copy focus with, and " + clipboard.x11Failure;
         return false;
     }
     clipboard.route = Route::waylandFocus;
@@ -101,6 +121,8 @@ namespace platform {
 
 bool openClipboard() {
     clipboard.failureReason.clear();
+    clipboard.x11Failure.clear();
+    clipboard.waylandFocusAfterX11 = false;
     clipboard.route = Route::none;
     const bool waylandSession = environmentNames("WAYLAND_DISPLAY");
     if (waylandSession && programInstalled(waylandCopyProgram)) {

@@ -17,6 +17,7 @@ struct WaylandGlobals {
 };
 
 // Asks the compositor named by the environment (WAYLAND_DISPLAY). Nothing, with the reason in
-// `failure`, when it cannot be reached or does not answer within `limit`.
+// `failure`, when it cannot be asked (libwayland-client is not installed), cannot be reached, or
+// does not answer within `limit`.
 std::optional<WaylandGlobals> probeWaylandGlobals(std::chrono::milliseconds limit,
                                                   std::string& failure);

@@ -1,39 +1,50 @@
 #include "x11_atoms.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-SelectionAtoms internSelectionAtoms(xcb_connection_t* connection) {
-    SelectionAtoms atoms{};
-    const struct {
-        xcb_atom_t* atom;
-        const char* name;
-    } names[] = {
-        {&atoms.clipboard, "CLIPBOARD"},
-        {&atoms.clipboardManager, "CLIPBOARD_MANAGER"},
-        {&atoms.saveTargets, "SAVE_TARGETS"},
-        {&atoms.targets, "TARGETS"},
-        {&atoms.multiple, "MULTIPLE"},
-        {&atoms.atomPair, "ATOM_PAIR"},
-        {&atoms.timestamp, "TIMESTAMP"},
-        {&atoms.utf8String, "UTF8_STRING"},
-        {&atoms.text, "TEXT"},
-        {&atoms.textPlain, "text/plain"},
-        {&atoms.textPlainUtf8, "text/plain;charset=utf-8"},
-        {&atoms.ownProperty, "_SHOTNOTE_SAVE_TARGETS"},
-    };
-    // Every request goes out before the first reply is awaited, so that all of them cost one
-    // round trip to the server together, with whatever else was queued before them.
-    xcb_intern_atom_cookie_t cookies[std::size(names)];
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        cookies[i] = xcb_intern_atom(
-            connection, 0, static_cast<uint16_t>(std::strlen(names[i].name)), names[i].name);
+namespace {
+
+const struct {
+    xcb_atom_t SelectionAtoms::*atom;
+    const char* name;
+} atomNames[] = {
+    {&SelectionAtoms::clipboard, "CLIPBOARD"},
+    {&SelectionAtoms::clipboardManager, "CLIPBOARD_MANAGER"},
+    {&SelectionAtoms::saveTargets, "SAVE_TARGETS"},
+    {&SelectionAtoms::targets, "TARGETS"},
+    {&SelectionAtoms::multiple, "MULTIPLE"},
+    {&SelectionAtoms::atomPair, "ATOM_PAIR"},
+    {&SelectionAtoms::timestamp, "TIMESTAMP"},
+    {&SelectionAtoms::utf8String, "UTF8_STRING"},
+    {&SelectionAtoms::text, "TEXT"},
+    {&SelectionAtoms::textPlain, "text/plain"},
+    {&SelectionAtoms::textPlainUtf8, "text/plain;charset=utf-8"},
+    {&SelectionAtoms::ownProperty, "_SHOTNOTE_SAVE_TARGETS"},
+};
+static_assert(std::size(atomNames) == std::size(SelectionAtomRequests{}.cookies));
+
+} // namespace
+
+SelectionAtomRequests requestSelectionAtoms(xcb_connection_t* connection) {
+    SelectionAtomRequests requests{};
+    for (std::size_t i = 0; i < std::size(atomNames); ++i) {
+        requests.cookies[i] =
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(atomNames[i].name)),
+                            atomNames[i].name);
     }
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-        *names[i].atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
+    return requests;
+}
+
+XWait receiveSelectionAtoms(xcb_connection_t* connection, const SelectionAtomRequests& requests,
+                            XDeadline deadline, SelectionAtoms& atoms) {
+    for (std::size_t i = 0; i < std::size(atomNames); ++i) {
+        XcbReply<xcb_intern_atom_reply_t> reply;
+        const XWait wait = awaitReplyBy(connection, requests.cookies[i], deadline, reply);
+        if (wait != XWait::answered) {
+            return wait;
+        }
+        atoms.*atomNames[i].atom = reply->atom;
     }
-    return atoms;
+    return XWait::answered;
 }

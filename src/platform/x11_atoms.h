@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x11_deadline.h"
+
 #include <xcb/xcb.h>
 
 // The atoms in which the owner of the CLIPBOARD speaks, interned once per connection.
@@ -11,6 +13,14 @@ struct SelectionAtoms {
     xcb_atom_t ownProperty;
 };
 
-// Interns all of them in one round trip. An atom that the server did not intern (the
-// connection broke) is None.
-SelectionAtoms internSelectionAtoms(xcb_connection_t* connection);
+// The requests that intern them, sent together so that they cost one round trip to the server,
+// with whatever else was queued before them.
+struct SelectionAtomRequests {
+    xcb_intern_atom_cookie_t cookies[12];
+};
+
+SelectionAtomRequests requestSelectionAtoms(xcb_connection_t* connection);
+
+// Takes the answers into `atoms` as they arrive, by `deadline`.
+XWait receiveSelectionAtoms(xcb_connection_t* connection, const SelectionAtomRequests& requests,
+                            XDeadline deadline, SelectionAtoms& atoms);

@@ -1,5 +1,6 @@
 #include "x11_clipboard.h"
 
+#include "spawned_program.h"
 #include "x11_holder.h"
 #include "x11_selection.h"
 
@@ -7,15 +8,21 @@
 
 bool X11Clipboard::connect(std::string& failure) {
     disconnect();
+    deadline_ = std::chrono::steady_clock::now() + budget;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         failure = "DISPLAY is not set";
         return false;
     }
-    connection_ = xcb_connect(display, nullptr);
+    display_ = display;
+    connection_ = connectBy(display, deadline_);
+    if (connection_ == nullptr) {
+        failure = notAnswered();
+        return false;
+    }
     if (xcb_connection_has_error(connection_)) {
         disconnect();
-        failure = std::string("cannot connect to the X server ") + display;
+        failure = "cannot connect to the X server " + display_;
         return false;
     }
     return true;
@@ -23,7 +30,12 @@ bool X11Clipboard::connect(std::string& failure) {
 
 bool X11Clipboard::publish(const std::string& text, std::string& failure) {
     ClipboardSelection selection(connection_, text);
-    if (!selection.acquire()) {
+    const XWait acquired = selection.acquire(deadline_);
+    if (acquired == XWait::late) {
+        failure = notAnswered();
+        return false;
+    }
+    if (acquired == XWait::failed) {
         failure = "the X server did not grant the selection";
         return false;
     }
@@ -50,4 +62,8 @@ void X11Clipboard::disconnect() {
         xcb_disconnect(connection_);
         connection_ = nullptr;
     }
+}
+
+std::string X11Clipboard::notAnswered() const {
+    return "the X server " + display_ + " did not answer within " + secondsText(budget);
 }

@@ -2,18 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 // A requestor asks for each of the few targets we offer once, or a few times over: a longer
 // list of pairs is refused unread rather than worked through.
 constexpr uint32_t pairLimit = 64;
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // ICCCM defines STRING as ISO Latin-1, while the line is UTF-8: its letters up to U+00FF
 // become one byte each, and a line with any other letter has no STRING form. Bytes that are no

@@ -14,6 +14,7 @@
 // then confirms it with a SelectionNotify.
 class TextConversions {
 public:
+    // The atoms are read when a conversion is asked for, so they may be interned after this.
     TextConversions(xcb_connection_t* connection, const SelectionAtoms& atoms, std::string text);
 
     // The targets that a conversion succeeds for, as TARGETS lists them.
@@ -34,7 +35,7 @@ public:
 
 private:
     xcb_connection_t* connection_;
-    SelectionAtoms atoms_;
+    const SelectionAtoms& atoms_;
     std::string text_;
     // The text for the STRING target; none when the text has letters beyond Latin-1.
     std::optional<std::string> latin1_;

@@ -1,20 +1,10 @@
 #include "x11_selection.h"
 
-#include <poll.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
-
-constexpr std::chrono::seconds timestampLimit{2};
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 const char ownerWindowName[] = "shotnote";
 
@@ -38,7 +28,8 @@ xcb_window_t createOwnerWindow(xcb_connection_t* connection) {
 
 ClipboardSelection::ClipboardSelection(xcb_connection_t* connection, std::string text)
     : connection_(connection), window_(createOwnerWindow(connection)),
-      atoms_(internSelectionAtoms(connection)), conversions_(connection, atoms_, std::move(text)) {}
+      atomRequests_(requestSelectionAtoms(connection)),
+      conversions_(connection, atoms_, std::move(text)) {}
 
 ClipboardSelection::~ClipboardSelection() {
     if (!passedOn_) {
@@ -47,29 +38,37 @@ ClipboardSelection::~ClipboardSelection() {
     }
 }
 
-bool ClipboardSelection::acquire() {
+XWait ClipboardSelection::acquire(XDeadline deadline) {
+    XWait wait = receiveSelectionAtoms(connection_, atomRequests_, deadline, atoms_);
     // The timestamp came with the atoms' round trip and waits among the events.
-    if (!waitForTimestamp(std::chrono::steady_clock::now() + timestampLimit)) {
-        return false;
+    if (wait == XWait::answered) {
+        wait = waitForTimestamp(deadline);
+    }
+    if (wait != XWait::answered) {
+        return wait;
     }
     xcb_set_selection_owner(connection_, window_, atoms_.clipboard, ownedSince_);
     const xcb_get_selection_owner_cookie_t clipboardOwner =
         xcb_get_selection_owner(connection_, atoms_.clipboard);
     const xcb_get_selection_owner_cookie_t managerOwner =
         xcb_get_selection_owner(connection_, atoms_.clipboardManager);
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection_, clipboardOwner, nullptr));
-    XcbReply<xcb_get_selection_owner_reply_t> manager(
-        xcb_get_selection_owner_reply(connection_, managerOwner, nullptr));
-    if (!owner || !manager) {
-        return false;
+    // Should the server stop here, the ownership may still take effect once it goes on; it then
+    // ends with our connection at once, leaving the CLIPBOARD without an owner.
+    XcbReply<xcb_get_selection_owner_reply_t> owner;
+    XcbReply<xcb_get_selection_owner_reply_t> manager;
+    wait = awaitReplyBy(connection_, clipboardOwner, deadline, owner);
+    if (wait == XWait::answered) {
+        wait = awaitReplyBy(connection_, managerOwner, deadline, manager);
+    }
+    if (wait != XWait::answered) {
+        return wait;
     }
     // The server only turns a request away whose time is older than the selection's last
     // change, so another owner here (or none, once that one left) set it after us: another
     // program, or another run of ours, copied at the same moment, and its text is the newer.
     superseded_ = owner->owner != window_;
     clipboardManagerRunning_ = manager->owner != XCB_WINDOW_NONE;
-    return true;
+    return XWait::answered;
 }
 
 void ClipboardSelection::askClipboardManagerToSave() {
@@ -158,8 +157,8 @@ bool ClipboardSelection::predatesOwnership(xcb_timestamp_t time) const {
     return time != XCB_CURRENT_TIME && static_cast<int32_t>(time - ownedSince_) < 0;
 }
 
-bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point deadline) {
-    while (xcb_generic_event_t* event = nextEvent(deadline)) {
+XWait ClipboardSelection::waitForTimestamp(XDeadline deadline) {
+    while (xcb_generic_event_t* event = nextEventBy(connection_, deadline)) {
         const bool isOurs =
             (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY &&
             reinterpret_cast<xcb_property_notify_event_t*>(event)->window == window_;
@@ -171,26 +170,8 @@ bool ClipboardSelection::waitForTimestamp(std::chrono::steady_clock::time_point 
         }
         std::free(event);
         if (isOurs) {
-            return true;
+            return XWait::answered;
         }
     }
-    return false;
-}
-
-xcb_generic_event_t* ClipboardSelection::nextEvent(std::chrono::steady_clock::time_point deadline) {
-    pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
-    for (;;) {
-        if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            return event;
-        }
-        if (xcb_connection_has_error(connection_)) {
-            return nullptr;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return nullptr;
-        }
-        ::poll(&socket, 1, static_cast<int>(left.count()));
-    }
+    return xcb_connection_has_error(connection_) ? XWait::failed : XWait::late;
 }

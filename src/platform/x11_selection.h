@@ -2,10 +2,10 @@
 
 #include "x11_atoms.h"
 #include "x11_conversions.h"
+#include "x11_deadline.h"
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <string>
 
 // Owns the CLIPBOARD selection of an X server on behalf of a text, the ICCCM way: the owner is
@@ -14,17 +14,18 @@
 class ClipboardSelection {
 public:
     // Uses the connection, which must outlive the selection: creates the owner window, asks
-    // for a server timestamp and interns the atoms, all in one round trip.
+    // for a server timestamp and interns the atoms, all in one round trip whose answers
+    // acquire() awaits.
     ClipboardSelection(xcb_connection_t* connection, std::string text);
     ~ClipboardSelection();
     ClipboardSelection(const ClipboardSelection&) = delete;
     ClipboardSelection& operator=(const ClipboardSelection&) = delete;
 
     // Takes the CLIPBOARD and confirms it, and learns in the same round trip whether a
-    // clipboard manager runs; false when the connection broke down. Another client that took
-    // the CLIPBOARD at the same moment and is ranked after us by the server leaves us
-    // superseded: our text was placed and has already been replaced.
-    bool acquire();
+    // clipboard manager runs, all by `deadline`; XWait::failed when the connection broke down.
+    // Another client that took the CLIPBOARD at the same moment and is ranked after us by the
+    // server leaves us superseded: our text was placed and has already been replaced.
+    XWait acquire(XDeadline deadline);
     bool superseded() const { return superseded_; }
     bool clipboardManagerRunning() const { return clipboardManagerRunning_; }
 
@@ -48,8 +49,7 @@ private:
     void answer(const xcb_selection_request_event_t& request);
     xcb_atom_t convert(const xcb_selection_request_event_t& request);
     bool predatesOwnership(xcb_timestamp_t time) const;
-    bool waitForTimestamp(std::chrono::steady_clock::time_point deadline);
-    xcb_generic_event_t* nextEvent(std::chrono::steady_clock::time_point deadline);
+    XWait waitForTimestamp(XDeadline deadline);
 
     xcb_connection_t* connection_;
     // Made before the atoms are interned, so that its requests share their round trip.
@@ -58,6 +58,7 @@ private:
     bool superseded_ = false;
     bool clipboardManagerRunning_ = false;
     bool passedOn_ = false;
-    SelectionAtoms atoms_;
+    SelectionAtomRequests atomRequests_;
+    SelectionAtoms atoms_{};
     TextConversions conversions_;
 };

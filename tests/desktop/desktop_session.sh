@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034 # the tests that source it read its variables
 # The set-up that every desktop test sources: a private desktop of its own, ended on exit. It
 # reads the test's arguments, which begin with shotnote-notify and make_desktop_photos.
-#   start_desktop         a private Xvfb (exports DISPLAY); a private session bus that starts no
+#   start_desktop         a private Xvfb (exports DISPLAY, its process x_server_pid); a
+#                         private session bus that starts no
 #                         service on demand, with a monitor that records every message on it
 #                         (exports DBUS_SESSION_BUS_ADDRESS); the photos, in $photos
 #   start_dunst [markup]  the dunst notification daemon on both (markup: full, strip or no)
@@ -86,7 +87,8 @@ start_desktop() {
 start_x_server() {
     local display_number
     exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
-    session_pids+=($!)
+    x_server_pid=$!
+    session_pids+=("$x_server_pid")
     read -r -t 10 display_number <&"$x_server_output" || {
         echo "FAIL: Xvfb did not start"
         exit 1

@@ -1,9 +1,10 @@
-// The clipboard when things go wrong around it: X servers that refuse us or vanish, clients
-// that ask the holder for nonsense, and runs that overlap.
+// The clipboard when things go wrong around it: X servers that refuse us, vanish or stop
+// answering, clients that ask the holder for nonsense, and runs that overlap.
 #include "canon_photo_on_xvfb.h"
 #include "fixtures.h"
 #include "process.h"
 #include "shotnote_on_display.h"
+#include "stalling_x_server.h"
 #include "vanishing_x_server.h"
 #include "x_clipboard.h"
 #include "x_requestor.h"
@@ -128,6 +129,90 @@ TEST_F(ClipboardFault, ServerVanishingMidConversationEndsTheRunCleanly) {
         EXPECT_TRUE(waitUntil([&] { return holdersOn(vanishing.display()).empty(); }, settleLimit))
             << "cut after " << cut << " bytes";
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// X servers that stop answering: a hung or stopped server, one that took the connection and hung,
+// an ssh display whose far end is gone. The run's whole conversation with the server has a
+// budget; when it runs out, the run ends with one error line, nothing of ours is left, and the
+// clipboard is as it was.
+
+constexpr double xBudgetSeconds = 2.0;
+// Starting shotnote and its exit on a loaded machine.
+constexpr double budgetMarginSeconds = 2.0;
+
+::testing::AssertionResult endedAtTheBudget(const RunResult& run, const std::string& message) {
+    if (run.exited && run.exitStatus == 255 && run.out == "Error '" + message + "'\n" &&
+        run.elapsedSeconds >= xBudgetSeconds &&
+        run.elapsedSeconds < xBudgetSeconds + budgetMarginSeconds) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "expected the error '" << message << "' after "
+                                         << xBudgetSeconds << " s, saw " << run;
+}
+
+std::string notAnswered(const std::string& display) {
+    return "the X server " + display + " did not answer within 2 s";
+}
+
+TEST_F(ClipboardFault, ServerThatNeverAnswersTheConnectionEndsTheRunAtTheBudget) {
+    StallingXServer silent(StallingXServer::Stall::beforeSetUp);
+
+    const RunResult run = runShotnoteOn(silent.display(), {canonPhoto_});
+
+    EXPECT_TRUE(
+        endedAtTheBudget(run, "Cannot open the clipboard: " + notAnswered(silent.display())));
+    EXPECT_TRUE(holdersOn(silent.display()).empty());
+}
+
+// The set-up passes to the real server and back, and then nothing: the run waits in the replies
+// to its first requests, which never reach the server, so its clipboard stays as it was.
+TEST_F(ClipboardFault, ServerThatStopsAnsweringAfterTheSetUpEndsTheRunAtTheBudget) {
+    seedClipboard(display(), "text that was there before");
+    const xcb_window_t seedOwner = selectionOwner(display());
+    StallingXServer hung(StallingXServer::Stall::afterSetUp, display());
+
+    const RunResult run = runShotnoteOn(hung.display(), {canonPhoto_});
+
+    EXPECT_TRUE(endedAtTheBudget(run, "Cannot place the text on the clipboard: " +
+                                          notAnswered(hung.display())));
+    EXPECT_TRUE(holdersOn(hung.display()).empty());
+    EXPECT_EQ(selectionOwner(display()), seedOwner);
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, "text that was there before"}));
+}
+
+// A real server stopped with SIGSTOP takes the connection in its kernel queue and answers only
+// once it is continued: by then the run has ended, and the server finds nothing of it to act on.
+TEST_F(ClipboardFault, StoppedServerEndsTheRunAtTheBudgetAndKeepsItsClipboard) {
+    seedClipboard(display(), "text that was there before");
+    const xcb_window_t seedOwner = selectionOwner(display());
+    server_->pause();
+
+    const RunResult run = runShotnoteOn(display(), {canonPhoto_});
+    const std::vector<pid_t> leftWhileStopped = holdersOn(display());
+    server_->resume();
+
+    EXPECT_TRUE(endedAtTheBudget(run, "Cannot open the clipboard: " + notAnswered(display())));
+    EXPECT_TRUE(leftWhileStopped.empty());
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, "text that was there before"}));
+    EXPECT_EQ(selectionOwner(display()), seedOwner);
+    EXPECT_TRUE(holdersOn(display()).empty());
+}
+
+// The holder has no budget: once the run is over, nobody waits on it, and a server that was
+// stopped finds it still serving the line when it goes on.
+TEST_F(ClipboardFault, HolderServesTheLineWhenItsStoppedServerGoesOn) {
+    ASSERT_TRUE(endedCleanly(runShotnoteOn(display(), {canonPhoto_})));
+    const std::vector<pid_t> holder = holdersOn(display());
+    ASSERT_EQ(holder.size(), 1u);
+
+    server_->pause();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(holdersOn(display()), holder);
+    server_->resume();
+
+    EXPECT_EQ(readClipboard(display()), (ClipboardRead{0, canonLine}));
+    EXPECT_EQ(holdersOn(display()), holder);
 }
 
 // Runs that overlap all succeed: when two take the selection at the same moment, the one

@@ -156,6 +156,24 @@ TEST_F(ShotnoteOnXvfb, CapturedOutputEndsAtOnceWhileTheHolderKeepsServing) {
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
 }
 
+// The holder is the run itself, forked once the selection was taken, so its maps are what the
+// run loaded: on X11, no Wayland library (libwayland-client and the libffi it brings).
+TEST_F(ShotnoteOnXvfb, RunMapsNoWaylandLibrary) {
+    EXPECT_TRUE(publishedQuietly(runShotnote({canonPhoto_})));
+    const std::vector<pid_t> running = holders();
+    ASSERT_EQ(running.size(), 1u);
+
+    const std::vector<std::string> mapped = mappedFilesOf(running.front());
+    const auto maps = [&](const std::string& library) {
+        return std::any_of(mapped.begin(), mapped.end(), [&](const std::string& file) {
+            return file.find(library) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(maps("/libxcb.so")) << "not the maps of an X11 run";
+    EXPECT_FALSE(maps("/libwayland-"));
+    EXPECT_FALSE(maps("/libffi.so"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The holder: one detached process per display, gone once the selection is no longer its own.
 

@@ -6,9 +6,12 @@
 #include "gnome_compositor.h"
 #include "process.h"
 #include "wayland_clipboard.h"
+#include "x_clipboard.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +27,13 @@ const std::string seedText = "text that was there before";
 // What a user waits at most for wl-copy, and a margin for starting shotnote on a busy machine.
 constexpr double copyLimitSeconds = 2.0;
 constexpr double startMarginSeconds = 1.0;
+
+// The X route's budget, and the longest that shotnote asks the compositor for its globals. A run
+// that waits out both routes gets a wider margin: GNOME Shell and Xwayland share the cores.
+constexpr double xBudgetSeconds = 2.0;
+constexpr double globalsLimitSeconds = 0.5;
+constexpr double bothRoutesLimitSeconds =
+    globalsLimitSeconds + xBudgetSeconds + copyLimitSeconds + 2.0;
 
 // A run that cannot work must say so at once, not after the limit.
 constexpr double promptSeconds = 1.0;
@@ -73,6 +83,27 @@ protected:
            << "expected the error '" << message << "' within " << seconds << " s, saw " << run;
 }
 
+std::string xDisplayOf(const EnvironmentChanges& environment) {
+    std::string display;
+    for (const std::string& change : environment) {
+        if (change.rfind("DISPLAY=", 0) == 0) {
+            display = change.substr(8);
+        }
+    }
+    return display;
+}
+
+// The shotnote processes started on the X display of `environment`.
+std::vector<pid_t> shotnotesOn(const EnvironmentChanges& environment) {
+    std::vector<pid_t> ours;
+    for (const pid_t pid : livePidsOfBinary(SHOTNOTE_BINARY)) {
+        if (environmentValueOf(pid, "DISPLAY") == xDisplayOf(environment)) {
+            ours.push_back(pid);
+        }
+    }
+    return ours;
+}
+
 ClipboardRead readXClipboard(const EnvironmentChanges& environment) {
     RunOptions options;
     options.environment = environment;
@@ -119,6 +150,27 @@ TEST_F(WithoutDataControl, OnWestonWithoutSeatTheErrorComesAtOnce) {
                              promptSeconds));
 }
 
+// With an X server beside it, the run asks the compositor, which offers neither data control nor
+// a seat, and takes the X selection instead. Its holder, the run forked once the selection was
+// taken, has loaded libwayland-client for the question, which an X11 run never does.
+TEST_F(WithoutDataControl, OnWestonWithAnXServerTheXSelectionTakesTheLine) {
+    WestonServer weston;
+    XvfbServer xServer;
+    EnvironmentChanges environment = weston.clientEnvironment();
+    environment.push_back(xServer.displayVariable());
+
+    const RunResult run = runShotnote(environment);
+
+    EXPECT_TRUE(publishedWithin(run, promptSeconds));
+    EXPECT_EQ(readClipboard(xServer.display()), (ClipboardRead{0, canonLine}));
+    const std::vector<pid_t> holders = shotnotesOn(environment);
+    ASSERT_EQ(holders.size(), 1u);
+    const std::vector<std::string> mapped = mappedFilesOf(holders.front());
+    EXPECT_TRUE(std::any_of(mapped.begin(), mapped.end(), [](const std::string& file) {
+        return file.find("/libwayland-client.so") != std::string::npos;
+    }));
+}
+
 class OnGnomeShellWithTheOverviewOpen : public WithoutDataControl {
 protected:
     void SetUp() override {
@@ -146,7 +198,8 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithoutXwaylandTheRunEndsAtTheLimitAndCh
 
     EXPECT_TRUE(failedWithin(run,
                              "Cannot place the text on the clipboard: the compositor gave wl-copy "
-                             "no keyboard focus within 2 s (it offers no data-control protocol)",
+                             "no keyboard focus within 2 s (it offers no data-control protocol), "
+                             "and DISPLAY is not set",
                              copyLimitSeconds + startMarginSeconds));
     EXPECT_GE(run.elapsedSeconds, copyLimitSeconds) << run;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -166,6 +219,54 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandTheXSelectionTakesTheLineAtO
     std::this_thread::sleep_for(settleTime);
     EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, canonLine}));
     EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
+}
+
+// A stopped Xwayland takes the connection and answers nothing: after the X route's budget the run
+// turns to wl-copy, which here gets no focus either. The run ends within both limits, says what
+// each route met, and once Xwayland goes on and the overview closes, nothing of it arrives.
+TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandStoppedBothRoutesEndInTimeAndChangeNothing) {
+    shell_->pauseXwayland();
+
+    const RunResult run = runShotnote(shell_->xwaylandEnvironment());
+    const std::vector<pid_t> left = shotnotesOn(shell_->xwaylandEnvironment());
+    shell_->resumeXwayland();
+
+    EXPECT_TRUE(failedWithin(run,
+                             "Cannot place the text on the clipboard: the compositor gave wl-copy "
+                             "no keyboard focus within 2 s (it offers no data-control protocol), "
+                             "and the X server " +
+                                 xDisplayOf(shell_->xwaylandEnvironment()) +
+                                 " did not answer within 2 s",
+                             bothRoutesLimitSeconds));
+    EXPECT_GE(run.elapsedSeconds, xBudgetSeconds + copyLimitSeconds) << run;
+    EXPECT_TRUE(left.empty()) << left.size() << " shotnote processes left";
+    shell_->setOverviewActive(false);
+    std::this_thread::sleep_for(settleTime);
+    EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, seedText}));
+    EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, seedText}));
+}
+
+// Where wl-copy can have focus, the line reaches Wayland programs at once after the X route's
+// budget, and X programs through GNOME Shell once Xwayland goes on.
+TEST_F(OnGnomeShellWithTheOverviewOpen,
+       WithXwaylandStoppedWlCopyTakesTheLineOnceTheOverviewIsShut) {
+    shell_->setOverviewActive(false);
+    shell_->pauseXwayland();
+
+    const RunResult run = runShotnote(shell_->xwaylandEnvironment());
+    const std::vector<pid_t> left = shotnotesOn(shell_->xwaylandEnvironment());
+    EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, canonLine}));
+    shell_->resumeXwayland();
+
+    EXPECT_TRUE(publishedWithin(run, bothRoutesLimitSeconds));
+    EXPECT_GE(run.elapsedSeconds, xBudgetSeconds) << run;
+    EXPECT_TRUE(left.empty()) << left.size() << " shotnote processes left";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readXClipboard(shell_->xwaylandEnvironment()) == ClipboardRead{0, canonLine};
+        },
+        settleTime))
+        << readXClipboard(shell_->xwaylandEnvironment());
 }
 
 } // namespace

@@ -211,6 +211,7 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
 }
 
 GnomeCompositor::~GnomeCompositor() {
+    resumeXwayland();
     // The clients (wl-copy's background processes, Xwayland) leave with the compositor, the
     // buses after it.
     spawnBreaker_.reset();
@@ -254,6 +255,26 @@ void GnomeCompositor::setOverviewActive(bool active) const {
         std::chrono::seconds(10));
     if (!set.exited || set.exitStatus != 0 || !changed) {
         throw std::runtime_error("GNOME Shell did not change OverviewActive: " + set.err);
+    }
+}
+
+void GnomeCompositor::pauseXwayland() {
+    // The compositor starts Xwayland with the display as its first argument.
+    for (const pid_t child : childrenOf(compositor_->pid())) {
+        const std::vector<std::string> arguments = commandLineOf(child);
+        if (!xDisplay_.empty() && arguments.size() > 1 && arguments[1] == xDisplay_) {
+            pauseProcess(child);
+            pausedXwayland_ = child;
+            return;
+        }
+    }
+    throw std::runtime_error("no Xwayland of the compositor serves " + xDisplay_);
+}
+
+void GnomeCompositor::resumeXwayland() {
+    if (pausedXwayland_ > 0) {
+        resumeProcess(pausedXwayland_);
+        pausedXwayland_ = -1;
     }
 }
 

@@ -42,6 +42,11 @@ public:
     // Opens or closes GNOME Shell's Activities overview (org.gnome.Shell's OverviewActive).
     void setOverviewActive(bool active) const;
 
+    // Stops GNOME Shell's Xwayland with SIGSTOP, as an Xwayland that hangs: its display takes
+    // connections and answers nothing until resumeXwayland() lets it go on.
+    void pauseXwayland();
+    void resumeXwayland();
+
 private:
     fixtures::TempDir runtimeFolder_;
     std::unique_ptr<ChildProcess> systemBus_;
@@ -51,6 +56,7 @@ private:
     std::string socketName_;
     std::string xDisplay_;
     std::string xAuthority_;
+    pid_t pausedXwayland_ = -1;
 };
 
 // A keyboard on the compositor's seat, from a client of org.gnome.Mutter.RemoteDesktop that

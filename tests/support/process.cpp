@@ -656,4 +656,58 @@ bool hasUnreapedZombieOf(const std::string& binaryPath) {
     return false;
 }
 
+void pauseProcess(pid_t pid) {
+    if (::kill(pid, SIGSTOP) != 0) {
+        throwSystemError("kill SIGSTOP " + std::to_string(pid));
+    }
+    // The signal takes effect when the process is next scheduled, not when kill returns.
+    const bool stopped = waitUntil(
+        [&] {
+            const std::optional<ProcessStatus> status = statusOf(pid);
+            return status && status->state == 'T';
+        },
+        std::chrono::seconds(10));
+    if (!stopped) {
+        throw std::runtime_error("process " + std::to_string(pid) + " did not stop");
+    }
+}
+
+void resumeProcess(pid_t pid) {
+    ::kill(pid, SIGCONT);
+}
+
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const pid_t pid : allPids()) {
+        const std::optional<ProcessStatus> status = statusOf(pid);
+        if (status && status->parent == parent && status->state != 'Z') {
+            children.push_back(pid);
+        }
+    }
+    return children;
+}
+
+std::vector<std::string> commandLineOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(file, argument, '\0');) {
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+std::vector<std::string> mappedFilesOf(pid_t pid) {
+    // "address perms offset dev inode path", the path from the first '/' on.
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> files;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos &&
+            std::find(files.begin(), files.end(), line.substr(path)) == files.end()) {
+            files.push_back(line.substr(path));
+        }
+    }
+    return files;
+}
+
 } // namespace testsupport

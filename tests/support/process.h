@@ -134,6 +134,21 @@ std::vector<pid_t> livePidsWithEnvironment(const std::string& name, const std::s
 // out because a container's init may never reap them, which says nothing about the program.
 bool hasUnreapedZombieOf(const std::string& binaryPath);
 
+// Stops the process with SIGSTOP, as a program that hangs, and returns once the system shows it
+// stopped; resumeProcess lets it go on. Throws std::runtime_error when it cannot be stopped.
+void pauseProcess(pid_t pid);
+void resumeProcess(pid_t pid);
+
+// The live children of the process.
+std::vector<pid_t> childrenOf(pid_t parent);
+
+// The arguments the process was started with; empty once it is gone.
+std::vector<std::string> commandLineOf(pid_t pid);
+
+// The files the process has mapped (/proc/PID/maps), each once: its program and the shared
+// libraries it loaded. Empty once it is gone.
+std::vector<std::string> mappedFilesOf(pid_t pid);
+
 // Polls `condition` until it holds or `within` has passed; returns its last value.
 template <typename Condition> bool waitUntil(Condition condition, Seconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;

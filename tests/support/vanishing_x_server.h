@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x_display_socket.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +27,7 @@ public:
     VanishingXServer& operator=(const VanishingXServer&) = delete;
 
     // ":N", the value for DISPLAY.
-    const std::string& display() const { return display_; }
+    const std::string& display() const { return socket_.display(); }
 
     // True once the server went away, on the second client or at the byte limit.
     bool vanished() const { return vanished_; }
@@ -36,10 +38,8 @@ public:
 private:
     void relay(int listener);
 
-    std::string display_;
-    std::string socketPath_;
-    std::string lockPath_;
-    std::string realSocketPath_;
+    ClaimedDisplaySocket socket_;
+    std::string realDisplay_;
     int stopPipe_[2] = {-1, -1};
     std::size_t firstClientByteLimit_;
     std::atomic<std::size_t> firstClientBytes_{0};

@@ -145,9 +145,24 @@ XvfbServer::~XvfbServer() {
 }
 
 void XvfbServer::stop() {
+    resume();
     if (server_) {
         server_->stop();
         server_.reset();
+    }
+}
+
+void XvfbServer::pause() {
+    if (server_ && !paused_) {
+        pauseProcess(server_->pid());
+        paused_ = true;
+    }
+}
+
+void XvfbServer::resume() {
+    if (server_ && paused_) {
+        resumeProcess(server_->pid());
+        paused_ = false;
     }
 }
 

@@ -29,9 +29,15 @@ public:
     // owners left behind by the test (xclip, a clipboard holder) are told to leave.
     void stop();
 
+    // Stops the server with SIGSTOP, as a server that hangs: it keeps every connection and
+    // answers nothing until resume() lets it go on.
+    void pause();
+    void resume();
+
 private:
     std::unique_ptr<ChildProcess> server_;
     std::string display_;
+    bool paused_ = false;
 };
 
 } // namespace testsupport
