@@ -590,17 +590,6 @@ std::string executableOf(pid_t pid) {
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::vector<pid_t> childrenOf(pid_t parent) {
-    std::vector<pid_t> children;
-    for (const pid_t pid : allPids()) {
-        const std::optional<ProcessStatus> status = statusOf(pid);
-        if (status && status->parent == parent) {
-            children.push_back(pid);
-        }
-    }
-    return children;
-}
-
 std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath) {
     const std::string wanted = canonicalPath(binaryPath);
     std::vector<pid_t> matching;
@@ -688,7 +677,7 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 }
 
 std::vector<std::string> commandLineOf(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::istringstream file(readProcessFile(pid, "cmdline").value_or(""));
     std::vector<std::string> arguments;
     for (std::string argument; std::getline(file, argument, '\0');) {
         arguments.push_back(argument);
@@ -698,7 +687,7 @@ std::vector<std::string> commandLineOf(pid_t pid) {
 
 std::vector<std::string> mappedFilesOf(pid_t pid) {
     // "address perms offset dev inode path", the path from the first '/' on.
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::istringstream maps(readProcessFile(pid, "maps").value_or(""));
     std::vector<std::string> files;
     for (std::string line; std::getline(maps, line);) {
         const std::size_t path = line.find('/');

@@ -114,9 +114,6 @@ private:
 // The program a process runs (/proc/PID/exe), or "" once it has gone.
 std::string executableOf(pid_t pid);
 
-// The processes, zombies included, whose parent is `parent`.
-std::vector<pid_t> childrenOf(pid_t parent);
-
 // The live processes running the program at `binaryPath` (compared through /proc/PID/exe, so
 // forks of the program count too). A zombie has no executable left and is not listed.
 std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath);
