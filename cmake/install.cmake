@@ -5,18 +5,6 @@
 # or by `cmake --install --prefix`.
 include(GNUInstallDirs)
 
-# On Windows, the release zip and the installer: the program, shotnote-notify (the windowless
-# program of Explorer's verb and "Send to") and shotnote-path (which the installer runs to edit
-# the user's PATH), with the README, the licence and the changelog beside them, in one folder,
-# and the README's pages in doc/, so that its links lead somewhere there too.
-if(WIN32)
-  install(TARGETS shotnote shotnote-notify shotnote-path RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
-  file(GLOB SHOTNOTE_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
-  install(FILES ${SHOTNOTE_DOC_PAGES} doc/notification.png DESTINATION doc)
-  return()
-endif()
-
 # On macOS, the program and its manual page, below the prefix (/usr/local unless given).
 if(APPLE)
   install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -62,10 +50,11 @@ endforeach()
 add_custom_target(man_page ALL DEPENDS ${SHOTNOTE_MAN_PAGES})
 
 install(FILES ${SHOTNOTE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES completions/shotnote DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR})
-install(FILES desktop/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/linux/shotnote.bash-completion DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR}
+  RENAME shotnote)
+install(FILES packaging/linux/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The licence, in the machine-readable form that Debian keeps as /usr/share/doc/PACKAGE/copyright.
-install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The project's changelog, compressed under the name Debian gives a project's own changelog.
 set(SHOTNOTE_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_command(

@@ -76,7 +76,7 @@ expected_files="-rwxr-xr-x ./usr/bin/shotnote
 
 # --- lintian: no tag at all, pedantic and experimental ones included -------------------------
 # Tags judged wrong for this package are overridden, each with its reason, in the package's
-# usr/share/lintian/overrides/shotnote (doc/lintian-overrides); lintian leaves them out here.
+# usr/share/lintian/overrides/shotnote (packaging/debian/lintian-overrides); lintian leaves them out here.
 lintian_tags=$(lintian --pedantic --display-info --display-experimental "$deb" 2>/dev/null) ||
     fail "lintian ended with status $?"
 [[ -z $lintian_tags ]] || fail "lintian reports:"$'\n'"$lintian_tags"
@@ -104,8 +104,8 @@ for program in shotnote shotnote-notify; do
 done
 [[ -f /usr/share/applications/shotnote.desktop ]] || fail "the desktop entry is not installed"
 [[ -f /usr/share/bash-completion/completions/shotnote ]] || fail "the completion is not installed"
-cmp -s doc/copyright /usr/share/doc/shotnote/copyright ||
-    fail "/usr/share/doc/shotnote/copyright is not doc/copyright"
+cmp -s packaging/debian/copyright /usr/share/doc/shotnote/copyright ||
+    fail "/usr/share/doc/shotnote/copyright is not packaging/debian/copyright"
 cmp -s CHANGELOG.md <(gzip -dc /usr/share/doc/shotnote/changelog.gz) ||
     fail "/usr/share/doc/shotnote/changelog.gz does not unpack to CHANGELOG.md"
 # Its top entry, "shotnote (VERSION) DISTRIBUTION; urgency=...", names the package's version.

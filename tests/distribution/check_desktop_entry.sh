@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Validates the desktop entry with desktop-file-validate (package desktop-file-utils), which
 # must print nothing, and checks the keys that make it an "Open With" entry for photos.
-# Usage: check_desktop_entry.sh desktop/shotnote.desktop
+# Usage: check_desktop_entry.sh packaging/linux/shotnote.desktop
 set -uo pipefail
 
 entry=$1

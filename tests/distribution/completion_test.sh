@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the bash completion of shotnote through bash-completion's own machinery, the way bash
 # calls it on a Tab, in a folder of sample files, and checks every offer exactly.
-# Usage: completion_test.sh path/to/completions/shotnote
+# Usage: completion_test.sh packaging/linux/shotnote.bash-completion
 set -uo pipefail
 
 completion_file=$(realpath "$1")

@@ -40,10 +40,10 @@ prefix=$folder/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install --prefix failed"
 check_installed_tree "$prefix" ""
 
-cmp -s "$source/completions/shotnote" "$prefix/share/bash-completion/completions/shotnote" ||
-    fail "the installed completion differs from completions/shotnote"
-cmp -s "$source/desktop/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
-    fail "the installed desktop entry differs from desktop/shotnote.desktop"
+cmp -s "$source/packaging/linux/shotnote.bash-completion" "$prefix/share/bash-completion/completions/shotnote" ||
+    fail "the installed completion differs from packaging/linux/shotnote.bash-completion"
+cmp -s "$source/packaging/linux/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
+    fail "the installed desktop entry differs from packaging/linux/shotnote.desktop"
 for page in shotnote shotnote-notify; do
     cmp -s "$source/doc/$page.1" <(gzip -dc "$prefix/share/man/man1/$page.1.gz") ||
         fail "the installed manual page $page.1.gz does not unpack to doc/$page.1"

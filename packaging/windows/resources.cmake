@@ -3,15 +3,16 @@
 # releases it was made for, UTF-8 as the process code page, paths beyond MAX_PATH).
 enable_language(RC)
 
+set(SHOTNOTE_WINDOWS_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
 set(SHOTNOTE_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/shotnote.manifest)
-configure_file(${PROJECT_SOURCE_DIR}/windows/shotnote.manifest.in ${SHOTNOTE_MANIFEST} @ONLY)
+configure_file(${SHOTNOTE_WINDOWS_PACKAGING}/shotnote.manifest.in ${SHOTNOTE_MANIFEST} @ONLY)
 
 # shotnote_windows_resources(TARGET DESCRIPTION)
 function(shotnote_windows_resources target description)
   set(SHOTNOTE_PROGRAM ${target})
   set(SHOTNOTE_PROGRAM_DESCRIPTION "${description}")
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
-  configure_file(${PROJECT_SOURCE_DIR}/windows/shotnote.rc.in ${script} @ONLY)
+  configure_file(${SHOTNOTE_WINDOWS_PACKAGING}/shotnote.rc.in ${script} @ONLY)
   target_sources(${target} PRIVATE ${script})
 
   # The Microsoft linker writes a manifest of its own and merges the ones listed as sources

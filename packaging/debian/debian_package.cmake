@@ -1,0 +1,60 @@
+# The Debian package, built with `cpack -G DEB` in a configured build folder (included by
+# cmake/packaging.cmake). Its library dependencies are worked out by dpkg-shlibdeps (packages
+# dpkg-dev and file) from the linked programs.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+# A package is built for one Debian release, whose Exiv2 it depends on; its version says which
+# (1.0.0-1~deb12, 1.0.0-1~deb13), so that the packages of two releases are never mixed up, and
+# the one of a newer release replaces that of an older on upgrade.
+cmake_host_system_information(RESULT SHOTNOTE_HOST_ID QUERY DISTRIB_ID)
+cmake_host_system_information(RESULT SHOTNOTE_HOST_VERSION_ID QUERY DISTRIB_VERSION_ID)
+cmake_host_system_information(RESULT SHOTNOTE_HOST_CODENAME QUERY DISTRIB_VERSION_CODENAME)
+if(SHOTNOTE_HOST_ID STREQUAL "debian" AND SHOTNOTE_HOST_VERSION_ID AND SHOTNOTE_HOST_CODENAME)
+  set(release "1~deb${SHOTNOTE_HOST_VERSION_ID}")
+  set(distribution "${SHOTNOTE_HOST_CODENAME}")
+  set(release_name "Debian ${SHOTNOTE_HOST_VERSION_ID} (${SHOTNOTE_HOST_CODENAME})")
+else()
+  set(release 1)
+  set(distribution unstable)
+  set(release_name "Debian")
+endif()
+set(SHOTNOTE_PACKAGE_RELEASE "${release}" CACHE STRING
+    "Debian revision of the package's version, naming the release it is built for")
+set(SHOTNOTE_PACKAGE_DISTRIBUTION "${distribution}" CACHE STRING
+    "Distribution named in the package's changelog")
+set(SHOTNOTE_PACKAGE_RELEASE_NAME "${release_name}" CACHE STRING
+    "Release the package is built for, as its changelog names it")
+set(SHOTNOTE_PACKAGE_VERSION "${PROJECT_VERSION}-${SHOTNOTE_PACKAGE_RELEASE}")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${SHOTNOTE_PACKAGE_RELEASE}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# On Wayland the line goes through wl-copy, and the program loads libwayland-client at run time
+# to ask the compositor which route to take (wl-clipboard brings it too); on X11 the program
+# needs nothing beyond libxcb. The notifications of the Open With entry (shotnote-notify) are
+# sent with gdbus, over the session bus, to the desktop's notification server; without them the
+# copy still works.
+string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "wl-clipboard, libwayland-client0, libglib2.0-bin, "
+    "default-dbus-session-bus | dbus-session-bus, notification-daemon")
+
+# The package's own changelog (changelog.Debian.gz, compressed as Debian policy asks, without a
+# time stamp), lintian's overrides (lintian-overrides) and the finishing of the staged files
+# (deb_staging.cmake).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in changelog.Debian @ONLY)
+set(SHOTNOTE_DEBIAN_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+add_custom_command(
+  OUTPUT ${SHOTNOTE_DEBIAN_CHANGELOG}
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+          > ${SHOTNOTE_DEBIAN_CHANGELOG}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+  COMMENT "Compressing the package's changelog")
+add_custom_target(debian_changelog ALL DEPENDS ${SHOTNOTE_DEBIAN_CHANGELOG})
+set(CPACK_SHOTNOTE_DEBIAN_CHANGELOG ${SHOTNOTE_DEBIAN_CHANGELOG})
+set(CPACK_SHOTNOTE_STRIP ${CMAKE_STRIP})
+set(CPACK_SHOTNOTE_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_staging.cmake)
+
