@@ -10,7 +10,8 @@ require_windows_build "$notify" "$helpers/hung_tray.exe" "$helpers/seed_clipboar
     "$helpers/read_clipboard.exe"
 make_photos
 restart_wine_server_on_display
-wait_for_wine_desktop
+# Wine's desktop process first, started by the seed that keeps it.
+seed "desktop ready"
 
 "$wine" "$helpers/hung_tray.exe" </dev/null >"$work/tray.out" 2>&1 &
 background+=($!)
