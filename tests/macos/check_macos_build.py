@@ -188,11 +188,12 @@ def check_archive(build, version):
                 if archive.extractfile(members[f"{name}/{file}"]).read() != source.read():
                     fail(f"{file} is not the source tree's {original}")
         # The links of the pages it ships lead to files that it holds.
+        pages = [member for name_, member in members.items() if name_ != f"{name}/shotnote"]
         with tempfile.TemporaryDirectory() as unpacked:
-            archive.extractall(unpacked, members=[member for member in archive.getmembers()
-                                                  if member.isfile() and member.name != f"{name}/shotnote"])
-            links = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "check-doc-links.py"),
-                                    os.path.join(unpacked, name)], capture_output=True, text=True)
+            archive.extractall(unpacked, members=pages)
+            check = os.path.join(SOURCE, "scripts", "check-doc-links.py")
+            links = subprocess.run([sys.executable, check, os.path.join(unpacked, name)],
+                                   capture_output=True, text=True)
             print(links.stdout, end="")
             if links.returncode != 0:
                 fail("the archive's pages link to files that it does not hold")
