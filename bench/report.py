@@ -1,11 +1,21 @@
 """Prints the benchmark's table and its targets from the measurements that bench/run.sh left
-in the folder given as the only argument. Exits with status 1 when a target is missed."""
+in a folder. Exits with status 1 when a target is missed.
+
+Usage: report.py FOLDER [--page PAGE]
+With --page, it also writes the summary table, as Markdown, into PAGE (doc/benchmark.md), in
+place of what stands between the page's two marker lines."""
 
 import json
+import os
 import pathlib
+import platform
 import re
 import statistics
+import subprocess
 import sys
+
+TABLE_START = "<!-- The summary table, written by bench/run.sh. -->"
+TABLE_END = "<!-- End of the summary table. -->"
 
 PHOTOS = ["small.jpg", "large.jpg", "small.tif", "large.tif"]
 PROGRAMS = {
@@ -96,7 +106,31 @@ def publication(work):
     ]
 
 
+def machine():
+    """What the figures were taken on: the system, the processors and the Exiv2 library."""
+    release = dict(line.split("=", 1) for line in pathlib.Path("/etc/os-release").read_text().split("\n")
+                   if "=" in line)
+    exiv2 = subprocess.run(["pkg-config", "--modversion", "exiv2"], capture_output=True,
+                           text=True).stdout.strip()
+    return (f"{release.get('PRETTY_NAME', platform.system()).strip(chr(34))}, "
+            f"{os.cpu_count()} processors, Exiv2 {exiv2}")
+
+
+def write_page(page, rows):
+    """Puts the summary table in place of the one between the page's marker lines."""
+    text = page.read_text()
+    start, end = text.index(TABLE_START) + len(TABLE_START), text.index(TABLE_END)
+    escape = lambda cell: cell.replace("|", "\\|")
+    table = ["", f"Taken on {machine()}.", "",
+             "| photo | program | wall ms | instructions | max RSS KiB |",
+             "|---|---|--:|--:|--:|"]
+    table += ["| " + " | ".join(escape(cell) for cell in row) + " |" for row in rows]
+    page.write_text(text[:start] + "\n".join(table) + "\n" + text[end:])
+
+
 def main():
+    if len(sys.argv) not in (2, 4) or (len(sys.argv) == 4 and sys.argv[2] != "--page"):
+        raise SystemExit(__doc__)
     work = pathlib.Path(sys.argv[1])
     sizes = dict(line.split() for line in (work / "photo-sizes").read_text().splitlines())
     rows = []
@@ -123,6 +157,8 @@ def main():
     print("  ".join("-" * width for width in widths))
     for row in rows:
         print(line(row))
+    if len(sys.argv) == 4:
+        write_page(pathlib.Path(sys.argv[3]), rows)
     print("wall: hyperfine, mean ± σ of 20 runs after 3 warm-ups; instructions: callgrind, every")
     print("program executed, forked copies (clipboard holders) left out; max RSS: GNU time, median")
     print("of 9 runs, the process and the children it waited for")

@@ -2,7 +2,8 @@
 # The benchmark of shotnote: installs what is missing, builds shotnote in Release with the
 # floor program and the photo maker in build-bench, makes the photos, starts a private X server
 # and prints one table of wall time, instructions and peak memory, then the cost of publishing
-# on X11 and on Wayland (a private headless sway), with the targets under them.
+# on X11 and on Wayland (a private headless sway), with the targets under them; writes the
+# summary table of doc/benchmark.md anew.
 # Usage: bash bench/run.sh   (exit status 1 when a target is missed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +13,11 @@ cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j2 >/dev/null
 build=$PWD/build-bench
 
-work=$(mktemp -d /tmp/shotnote-bench-XXXXXX)
-mkdir "$work/photos"
+# The measurements stay in build-bench/measurements, from which bench/report.py can print the
+# tables and write the page's summary table again.
+work=$build/measurements
+rm -rf "$work"
+mkdir -p "$work/photos"
 "$build/make_bench_photos" "$work/photos" >"$work/photo-sizes"
 
 # A private X server without a clipboard manager, so that every shotnote run leaves a holder
@@ -61,7 +65,7 @@ clean_up() {
     done
     kill "${server_pids[@]}" 2>/dev/null || true
     [[ -n ${sway_pid:-} ]] && kill "$sway_pid" 2>/dev/null
-    rm -rf "$work" "${runtime:-}"
+    rm -rf "$work"/home-* "${runtime:-}"
 }
 trap clean_up EXIT
 
@@ -175,4 +179,5 @@ env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
     "before-publishing:255" "$build/shotnote -pat X $photo" \
     wl-copy "wl-copy --type text/plain -- $(printf '%q' "$line")"
 
-python3 bench/report.py "$work"
+# The tables and the targets, and the summary table of doc/benchmark.md written anew.
+python3 bench/report.py "$work" --page doc/benchmark.md

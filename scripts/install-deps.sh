@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
 # Usage: install-deps.sh [build|test|e2e-test|package|bench|windows|macos|screenshot]
-#   build: what the program needs; test: also every test's; e2e-test: only what the unit tests
+#   build: what the program and its unit tests need (GoogleTest), and Xvfb and xclip to run it
+#   without a desktop; test: also every test's; e2e-test: only what the unit tests
 #   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland under sway
 #   need (the Debian 13 leg of the tests); package: what scripts/test-package.sh needs to build,
 #   check and try the Debian package; bench: also the benchmark's tools; windows: what
@@ -98,9 +99,10 @@ elif [[ "${1:-build}" == screenshot ]]; then
     packages+=(xvfb xclip dbus-daemon libglib2.0-bin dunst fonts-dejavu-core adwaita-icon-theme
         imagemagick)
 else
-    # Running the program on a machine without a desktop still needs an X server to hold the
-    # clipboard, and a client to read it back.
-    packages+=(xvfb xclip)
+    # The unit tests, which a build configured with its tests (the default) builds; and running
+    # the program on a machine without a desktop still needs an X server to hold the clipboard,
+    # and a client to read it back.
+    packages+=(libgtest-dev xvfb xclip)
 fi
 
 missing=()

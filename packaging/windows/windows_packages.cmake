@@ -4,12 +4,12 @@
 
 # Both hold one folder: the program, shotnote-notify (the windowless program of Explorer's verb
 # and "Send to") and shotnote-path (which the installer runs to edit the user's PATH), with the
-# README, the licence and the changelog beside them, and the README's pages in doc/, so that its
-# links lead somewhere there too.
+# read-me for Windows users beside them, plain text with CR LF line ends as Notepad shows it
+# (README.txt here), the licence and the changelog. The README and the pages of doc/ stay out:
+# they begin with Linux, and their links lead to files that the folder does not hold.
 install(TARGETS shotnote shotnote-notify shotnote-path RUNTIME DESTINATION .)
-install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
-file(GLOB SHOTNOTE_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
-install(FILES ${SHOTNOTE_DOC_PAGES} ${PROJECT_SOURCE_DIR}/doc/notification.png DESTINATION doc)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_VENDOR "shotnote maintainers")

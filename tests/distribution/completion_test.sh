@@ -19,7 +19,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 mkdir sub empty.jpg.d
-touch a.jpg B.JPG c.Jpeg "d e.png" raw.CR2 side.xmp shot.heic notes.txt anim.gif \
+touch a.jpg B.JPG c.Jpeg "d e.png" raw.CR2 side.xmp shot.heic shot.jxl notes.txt anim.gif \
     picture.bmp sub/inner.tif sub/readme
 
 # Completes the command line as typed (the cursor at its end) and prints the offers, sorted,
@@ -46,7 +46,7 @@ cases=(
     "shotnote -pos|-post"
     "shotnote a.jpg -|-pat,-post,-pre,-sep"
     "shotnote -pre x -s|-sep"
-    "shotnote |B.JPG,a.jpg,c.Jpeg,d e.png,empty.jpg.d,raw.CR2,shot.heic,side.xmp,sub"
+    "shotnote |B.JPG,a.jpg,c.Jpeg,d e.png,empty.jpg.d,raw.CR2,shot.heic,shot.jxl,side.xmp,sub"
     "shotnote -sep / r|raw.CR2"
     "shotnote c|c.Jpeg"
     "shotnote n|"

@@ -9,16 +9,17 @@ Usage: check_macos_build.py CHECK BUILD_DIR VERSION, where CHECK is one of
   minimum-macos    each slice asks for macOS 11, the first that runs on both processors;
   signature        the arm64 slice carries a code signature (ad hoc) whose page hashes match the
                    slice, as Apple silicon demands before it runs a program;
-  archive          shotnote-VERSION-macos.tar.gz holds the program, the README and its pages, the
-                   manual page, the licence and the changelog, in one folder.
+  archive          shotnote-VERSION-macos.tar.gz holds the program, the read-me for Mac users,
+                   the manual page, the licence and the changelog, in one folder, and no page
+                   whose links lead outside it.
 Prints what it found and exits with 1 when the check fails."""
-import glob
 import hashlib
 import os
 import struct
 import subprocess
 import sys
 import tarfile
+import tempfile
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ARCHITECTURES = ["x86_64", "arm64"]
@@ -166,10 +167,8 @@ def check_archive(build, version):
     path = os.path.join(build, f"{name}.tar.gz")
     if not os.path.isfile(path):
         fail(f"{path} is missing: run scripts/build-macos.sh")
-    expected = {f"{name}/{file}" for file in ["shotnote", "README.md", "LICENSE", "CHANGELOG.md",
-                                              "doc/notification.png", "doc/shotnote.1"]}
-    expected |= {f"{name}/doc/{os.path.basename(page)}"
-                 for page in glob.glob(os.path.join(SOURCE, "doc", "*.md"))}
+    expected = {f"{name}/{file}" for file in ["shotnote", "README.txt", "shotnote.1", "LICENSE",
+                                              "CHANGELOG.md"]}
     with tarfile.open(path) as archive:
         members = {member.name: member for member in archive.getmembers() if member.isfile()}
         print(f"{path} holds {len(members)} files")
@@ -182,10 +181,22 @@ def check_archive(build, version):
         with open(os.path.join(build, "shotnote"), "rb") as built:
             if archive.extractfile(program).read() != built.read():
                 fail("the program is not the universal program of the build")
-        for file in ["LICENSE", "CHANGELOG.md", "README.md"]:
-            with open(os.path.join(SOURCE, file), "rb") as original:
-                if archive.extractfile(members[f"{name}/{file}"]).read() != original.read():
-                    fail(f"{file} is not the source tree's")
+        for file, original in [("LICENSE", "LICENSE"), ("CHANGELOG.md", "CHANGELOG.md"),
+                               ("README.txt", "packaging/macos/README.txt"),
+                               ("shotnote.1", "doc/shotnote.1")]:
+            with open(os.path.join(SOURCE, original), "rb") as source:
+                if archive.extractfile(members[f"{name}/{file}"]).read() != source.read():
+                    fail(f"{file} is not the source tree's {original}")
+        # The links of the pages it ships lead to files that it holds.
+        pages = [member for name_, member in members.items() if name_ != f"{name}/shotnote"]
+        with tempfile.TemporaryDirectory() as unpacked:
+            archive.extractall(unpacked, members=pages)
+            check = os.path.join(SOURCE, "scripts", "check-doc-links.py")
+            links = subprocess.run([sys.executable, check, os.path.join(unpacked, name)],
+                                   capture_output=True, text=True)
+            print(links.stdout, end="")
+            if links.returncode != 0:
+                fail("the archive's pages link to files that it does not hold")
 
 
 def main():

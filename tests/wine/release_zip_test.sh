@@ -23,6 +23,12 @@ contents)
         fail "LICENSE is not the GPL text"
     cmp -s "$source_dir/CHANGELOG.md" "$unpacked/$top/CHANGELOG.md" ||
         fail "CHANGELOG.md is not the project's changelog"
+    cmp -s "$source_dir/packaging/windows/README.txt" "$unpacked/$top/README.txt" ||
+        fail "README.txt is not packaging/windows/README.txt"
+    # Notepad before Windows 10 shows a text without CR LF line ends as one line.
+    ! grep -qv $'\r$' "$unpacked/$top/README.txt" || fail "README.txt has lines that end without CR LF"
+    python3 "$source_dir/scripts/check-doc-links.py" "$unpacked/$top" ||
+        fail "its pages link to files that it does not hold"
     ;;
 version-resource)
     start_wine_server

@@ -74,17 +74,14 @@ win_path() {
 }
 
 # release_files TOP EXTRA...: the files of a release folder at TOP as `find TOP -type f | sort`
-# lists them, on one line: the programs, the README with its pages in doc/ (those of this source
-# tree), the licence and the changelog, and the EXTRA files.
+# lists them, on one line: the programs, the read-me for Windows, the licence and the changelog,
+# and the EXTRA files.
 release_files() {
-    local top="$1" page extra
+    local top="$1" extra
     shift
     {
-        printf '%s\n' "$top/CHANGELOG.md" "$top/LICENSE" "$top/README.md" "$top/shotnote.exe" \
-            "$top/shotnote-notify.exe" "$top/shotnote-path.exe" "$top/doc/notification.png"
-        for page in "$source_dir"/doc/*.md; do
-            printf '%s\n' "$top/doc/${page##*/}"
-        done
+        printf '%s\n' "$top/CHANGELOG.md" "$top/LICENSE" "$top/README.txt" "$top/shotnote.exe" \
+            "$top/shotnote-notify.exe" "$top/shotnote-path.exe"
         for extra in "$@"; do
             printf '%s\n' "$top/$extra"
         done
