@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
+# The documentation's links and the source-tree page first: they need no build and fail fast.
+python3 scripts/check-doc-links.py
 cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j2 -LE 'windows|macos'
