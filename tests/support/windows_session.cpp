@@ -32,12 +32,18 @@ constexpr int formatMismatch = 100;
 // A Windows program started cold under Wine takes seconds; one that hangs is cut off.
 constexpr auto wineRunLimit = std::chrono::seconds(60);
 
-// No Wine debug noise, and no display: Wine's clipboard lives in its server and needs none,
-// and with a display it would also take the desktop's clipboard. Wine's consoles write in the
-// locale's character set.
+// Of Wine's own messages only its errors, and no display: Wine's clipboard lives in its server
+// and needs none, and with a display it would also take the desktop's clipboard. A Windows
+// program that Wine cannot start, or ends itself, then says why on standard error: Wine's
+// loader leaves some of those ways with status 1 and nothing else. Wine's consoles write in
+// the locale's character set.
 EnvironmentChanges wineEnvironment() {
-    return {"WINEPREFIX=" + winePrefix, "WINEDEBUG=-all", "WINEARCH=win64",
-            "LC_ALL=C.UTF-8",           "DISPLAY",        "WAYLAND_DISPLAY"};
+    return {"WINEPREFIX=" + winePrefix,
+            "WINEDEBUG=-all,err+all",
+            "WINEARCH=win64",
+            "LC_ALL=C.UTF-8",
+            "DISPLAY",
+            "WAYLAND_DISPLAY"};
 }
 
 RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments) {
@@ -90,7 +96,7 @@ public:
         requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
         // The clipboard lives in the wineserver, which would otherwise exit between two
         // programs: it is kept alive for the session and ended with it.
-        runWineServer("-p");
+        startWineServer();
     }
 
     ~WindowsSession() override {
@@ -102,8 +108,19 @@ public:
         endWineServer();
     }
 
+    // What the wineserver reported meanwhile (a client it ended for a protocol error, for one)
+    // is added to the program's standard error, which a run's checks read.
     RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        return runUnderWine(shotnote_, arguments);
+        const std::uintmax_t serverLogBefore = std::filesystem::file_size(serverLog_);
+        RunResult result = runUnderWine(shotnote_, arguments);
+        std::ifstream log(serverLog_);
+        log.seekg(static_cast<std::streamoff>(serverLogBefore));
+        const std::string serverSaid{std::istreambuf_iterator<char>(log),
+                                     std::istreambuf_iterator<char>()};
+        if (!serverSaid.empty()) {
+            result.err += "[wineserver] " + serverSaid;
+        }
+        return result;
     }
 
     // Wine's drive Z: is the root folder.
@@ -201,6 +218,20 @@ private:
         return text.empty() ? std::string() : "; its standard error: " + text;
     }
 
+    // The server leaves the process that starts it, in a session of its own, with the
+    // standard error it was given.
+    void startWineServer() const {
+        SpawnOptions options;
+        options.environment = wineEnvironment();
+        options.errorFile = serverLog_;
+        ChildProcess starter({wineServer, "-p"}, options);
+        const std::optional<int> status = starter.waitForExit(wineRunLimit);
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+            throw std::runtime_error("set-up failed: the wineserver did not start: " +
+                                     endText(status) + errorLogText(serverLog_));
+        }
+    }
+
     void runWineServer(const std::string& option) const {
         RunOptions options;
         options.environment = wineEnvironment();
@@ -220,6 +251,7 @@ private:
     std::string seedProgram_;
     std::string readProgram_;
     fixtures::TempDir folder_;
+    std::string serverLog_ = folder_.path("wineserver.err");
     // The seed that runs now, and what it put there: the one text that may stand alone as
     // CF_UNICODETEXT.
     mutable std::unique_ptr<ChildProcess> seed_;

@@ -92,7 +92,9 @@ release_files() {
 # two programs; it is kept alive until the test ends. The server is found by WINEPREFIX.
 start_wine_server() {
     mkdir -p "$WINEPREFIX"
-    "$wineserver" -p
+    # Status 2 without a word when a server of this prefix runs already.
+    "$wineserver" -p || fail "set-up failed: the wineserver of $WINEPREFIX did not start" \
+        "(status $?; is one left running?)"
     wine_server_started=yes
 }
 
