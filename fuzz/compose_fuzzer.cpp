@@ -7,7 +7,7 @@
 #include "compose.h"
 #include "exiv2_release.h"
 #include "run_settings.h"
-#include "shotnote.h"
+#include "command_line.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -27,6 +27,8 @@ const PatternItem& findItem(char letter) {
             return item;
         }
     }
+    // Misspelt since the tool's first release, and kept so: scripts compare the error line word
+    // for word, and a corrected spelling would break them without a word of warning.
     raiseLibraryError("Invalin character in pattern.");
 }
 

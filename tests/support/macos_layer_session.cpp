@@ -1,6 +1,6 @@
-// The macOS clipboard layer, run on Linux: shotnote built with clipboard_macos.cpp, whose pbcopy
-// is a stand-in that keeps the pasteboard in a file. Seeding and reading the clipboard are
-// writing and reading that file, as pbcopy and pbpaste would on a Mac.
+// The macOS clipboard layer, run on Linux: shotnote built with macos/clipboard_macos.cpp, whose
+// pbcopy is a stand-in that keeps the pasteboard in a file. Seeding and reading the clipboard
+// are writing and reading that file, as pbcopy and pbpaste would on a Mac.
 #include "platform_session.h"
 
 #include "pbcopy_stand_in.h"

@@ -1,4 +1,4 @@
-#include "copy_command.h"
+#include "posix/copy_command.h"
 
 #include "fixtures.h"
 #include "process.h"

@@ -1,6 +1,6 @@
 #include "command_output.h"
-#include "copy_command.h"
-#include "spawned_program.h"
+#include "posix/copy_command.h"
+#include "posix/spawned_program.h"
 
 #include "fixtures.h"
 

@@ -1,11 +1,11 @@
-#include "desktop_run.h"
+#include "notify_run.h"
 
 #include "clipboard.h"
-#include "compose.h"
-#include "desktop_notification.h"
+#include "command_line.h"
+#include "guarded_run.h"
 #include "notice_text.h"
 #include "notify_arguments.h"
-#include "shotnote.h"
+#include "notify_platform.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int usageStatus = 1;
-constexpr int failureStatus = -1;
-
 void printNotifyUsage(std::ostream& out, const char* programName) {
     out << "Usage: " << programName << " [optional parameters] photo...\n"
         << "\n"
@@ -38,8 +35,7 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
 // message, the clipboard left as it was.
 bool copyShootingData(const RunSettings& settings, TextField& line, std::string& message) {
     try {
-        std::unique_ptr<Exiv2::Image> image = openExif(settings.file);
-        composeText(settings, image->exifData(), line);
+        readShootingData(settings, line);
         publishText(line);
         return true;
     } catch (const std::exception& error) {
@@ -77,9 +73,9 @@ int runFromDesktop(int argc, char* argv[]) {
     std::string message;
     const bool copied = copyShootingData(arguments.settings, line, message);
     if (copied) {
-        status = 0;
+        status = completedStatus;
     } else {
-        std::cout << "Error '" << message << "'\n" << std::flush;
+        reportFailure(std::cout, message);
     }
 
     std::string failure;

@@ -2,8 +2,8 @@
 // general pasteboard as plain text. Setting the text keeps it; closing publishes it.
 #include "clipboard_platform.h"
 
-#include "clipboard_memory.h"
-#include "copy_command.h"
+#include "pending_clipboard_text.h"
+#include "posix/copy_command.h"
 
 #include <chrono>
 #include <string>

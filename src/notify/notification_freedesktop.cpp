@@ -1,4 +1,4 @@
-#include "desktop_notification.h"
+#include "notify_platform.h"
 
 #include "command_output.h"
 #include "notification_id_file.h"

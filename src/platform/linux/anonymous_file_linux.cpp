@@ -1,4 +1,4 @@
-#include "anonymous_file.h"
+#include "posix/anonymous_file.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "shotnote.h"
+#include "command_line.h"
 
 #include <gtest/gtest.h>
 

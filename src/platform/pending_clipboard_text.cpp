@@ -1,4 +1,4 @@
-#include "clipboard_memory.h"
+#include "pending_clipboard_text.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "notify_arguments.h"
 
-#include "shotnote.h"
+#include "command_line.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "x11_clipboard.h"
 
-#include "spawned_program.h"
+#include "posix/spawned_program.h"
 #include "x11_holder.h"
 #include "x11_selection.h"
 

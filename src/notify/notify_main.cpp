@@ -1,4 +1,4 @@
-#include "desktop_run.h"
+#include "notify_run.h"
 #include "process_end.h"
 
 int main(int argc, char* argv[]) {

@@ -1,6 +1,6 @@
 #include "command_output.h"
 
-#include "spawned_program.h"
+#include "posix/spawned_program.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -17,10 +17,10 @@
 // budget and wl-copy's limit, 4.5 s in all.
 #include "clipboard_platform.h"
 
-#include "clipboard_memory.h"
-#include "copy_command.h"
-#include "wayland_globals.h"
-#include "x11_clipboard.h"
+#include "pending_clipboard_text.h"
+#include "posix/copy_command.h"
+#include "wayland/wayland_globals.h"
+#include "x11/x11_clipboard.h"
 
 #include <chrono>
 #include <cstdlib>

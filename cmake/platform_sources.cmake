@@ -1,0 +1,61 @@
+# Which files of the platform layer (src/platform) and of shotnote-notify's notification
+# (src/notify) each platform builds, and what they link: the one place that chooses.
+#
+#   SHOTNOTE_PLATFORM_SOURCES       the clipboard and console layer of the platform built for
+#   SHOTNOTE_PLATFORM_LIBS          what that layer links
+#   SHOTNOTE_MACOS_PLATFORM_SOURCES the macOS layer, which the tests also build on Linux with a
+#                                   stand-in for pbcopy (tests/macos)
+#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification and run limit; empty where
+#                                   shotnote-notify is not built (macOS)
+#   SHOTNOTE_NOTIFY_LIBS            what they link
+
+# What POSIX systems share: the console, and starting and waiting for a program.
+set(posix_sources
+  src/platform/posix/console_posix.cpp
+  src/platform/posix/spawned_program.cpp
+  src/platform/posix/copy_command.cpp)
+
+set(SHOTNOTE_MACOS_PLATFORM_SOURCES ${posix_sources}
+  src/platform/pending_clipboard_text.cpp
+  src/platform/posix/anonymous_file_posix.cpp
+  src/platform/macos/clipboard_macos.cpp)
+
+if(WIN32)
+  set(SHOTNOTE_PLATFORM_SOURCES
+    src/platform/windows/clipboard_win.cpp
+    src/platform/windows/console_win.cpp)
+  set(SHOTNOTE_PLATFORM_LIBS user32 kernel32)
+  set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp)
+  set(SHOTNOTE_NOTIFY_LIBS shell32 user32)
+elseif(APPLE)
+  set(SHOTNOTE_PLATFORM_SOURCES ${SHOTNOTE_MACOS_PLATFORM_SOURCES})
+  set(SHOTNOTE_PLATFORM_LIBS)
+  set(SHOTNOTE_NOTIFY_SOURCES)
+  set(SHOTNOTE_NOTIFY_LIBS)
+else()
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+  # To read which clipboard protocols a Wayland compositor offers before choosing a route: only
+  # its header is used here, the library is loaded at run time (src/platform/wayland).
+  pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+  set(SHOTNOTE_PLATFORM_SOURCES ${posix_sources}
+    src/platform/pending_clipboard_text.cpp
+    src/platform/linux/anonymous_file_linux.cpp
+    src/platform/linux/clipboard_linux.cpp
+    src/platform/wayland/wayland_globals.cpp
+    src/platform/x11/x11_atoms.cpp
+    src/platform/x11/x11_clipboard.cpp
+    src/platform/x11/x11_conversions.cpp
+    src/platform/x11/x11_deadline.cpp
+    src/platform/x11/x11_holder.cpp
+    src/platform/x11/x11_selection.cpp)
+  # The loader looks each symbol up in the libraries in the order of the program's NEEDED
+  # entries, and most lookups are libexiv2's, of symbols of the C++ and C libraries. Named right
+  # after Exiv2, those two come before libxcb, and no lookup passes through libxcb first: about
+  # 110,000 fewer instructions a run (doc/development/measurements.md).
+  set(SHOTNOTE_PLATFORM_LIBS stdc++ c PkgConfig::XCB ${CMAKE_DL_LIBS})
+  set(SHOTNOTE_NOTIFY_SOURCES
+    src/notify/notification_freedesktop.cpp
+    src/notify/notification_id_file.cpp
+    src/notify/command_output.cpp)
+  set(SHOTNOTE_NOTIFY_LIBS)
+endif()
