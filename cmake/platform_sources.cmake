@@ -9,9 +9,11 @@
 #                                   shotnote-notify is not built (macOS)
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 
-# What POSIX systems share: the console, and starting and waiting for a program.
+# What POSIX systems share: the console, the deadline of a read, and starting and waiting for a
+# program.
 set(posix_sources
   src/platform/posix/console_posix.cpp
+  src/platform/posix/deadline_posix.cpp
   src/platform/posix/spawned_program.cpp
   src/platform/posix/copy_command.cpp)
 
@@ -23,7 +25,8 @@ set(SHOTNOTE_MACOS_PLATFORM_SOURCES ${posix_sources}
 if(WIN32)
   set(SHOTNOTE_PLATFORM_SOURCES
     src/platform/windows/clipboard_win.cpp
-    src/platform/windows/console_win.cpp)
+    src/platform/windows/console_win.cpp
+    src/platform/windows/deadline_win.cpp)
   set(SHOTNOTE_PLATFORM_LIBS user32 kernel32)
   set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp)
   set(SHOTNOTE_NOTIFY_LIBS shell32 user32)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (in build-fuzz) and runs each for a bounded time.
-# Fails on any crash, sanitizer report, leak, timeout or excess memory use; the input that
-# caused it is kept in build-fuzz/artifacts.
+# Fails on any crash, sanitizer report, leak, timeout or excess memory use: that is the program
+# failing on an input, never chance. The input that caused it is kept in build-fuzz/artifacts,
+# and the failure names it with the commands that replay it.
 # Usage: fuzz.sh [seconds per target]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,8 +19,8 @@ cmake --build "$build" -j2
 rm -rf "$build/seeds" "$build/artifacts"
 mkdir -p "$build/seeds" "$build/artifacts" "$build/corpus/read" "$build/corpus/compose"
 "$build/fuzz/make_seed_photos" "$build/seeds"
-# The damaged movies that crashed and hung the library's video reader.
-cp tests/data/*.mp4 "$build/seeds/"
+# The files that crashed the library or sent it into a loop that never ended.
+cp tests/data/*.mp4 tests/data/*.pgf "$build/seeds/"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -34,7 +35,18 @@ for target in compose read; do
         # Inputs that once showed a fault, in the program or in the fuzzer's own expectations.
         seedFolders=(fuzz/compose_seeds)
     fi
+    status=0
     "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
-        "${dictionary[@]}" "$build/corpus/$target" "${seedFolders[@]}"
+        "${dictionary[@]}" "$build/corpus/$target" "${seedFolders[@]}" || status=$?
+    if ((status != 0)); then
+        echo "fuzz.sh: the $target fuzzer failed (status $status) on an input that it saved:" >&2
+        for input in "$build/artifacts/$target"-*; do
+            [[ -e "$input" ]] || continue
+            echo "  $input" >&2
+            echo "    replay: $build/fuzz/${target}_fuzzer $input" >&2
+            [[ "$target" != read ]] || echo "    or run: build/shotnote $input" >&2
+        done
+        exit 1
+    fi
 done

@@ -1,6 +1,7 @@
 #include "compose.h"
 
 #include "exiv2_release.h"
+#include "video_check.h"
 
 #include <cctype>
 #include <locale>
@@ -37,11 +38,7 @@ std::unique_ptr<Exiv2::Image> openImageFile(const std::string& path) {
     // for "-", decode "data:" URIs and fetch "http://" addresses, and the argument is always
     // a local file.
     std::unique_ptr<Exiv2::BasicIo> io = std::make_unique<Exiv2::FileIo>(path);
-    // The library's video readers are kept away from every file: shotnote reads photos, and
-    // those readers have corrupted memory and looped forever on damaged or crafted movies.
-    if (isVideo(imageTypeOf(*io), *io)) {
-        raiseLibraryError(path + ": The file is a video, not a photo");
-    }
+    refuseVideo(*io, path);
     return openImage(std::move(io));
 }
 

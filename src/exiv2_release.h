@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if EXIV2_TEST_VERSION(0, 28, 0)
 
@@ -52,6 +53,17 @@ inline std::unique_ptr<Exiv2::Image> createImage(ImageTypeId type, const std::st
 
 inline std::unique_ptr<Exiv2::Value> createValue(Exiv2::TypeId type) {
     return Exiv2::Value::create(type);
+}
+
+// The bytes of an entry's data area: the block that an offset entry points to, which the
+// library keeps with the entry.
+inline std::vector<Exiv2::byte> dataAreaOf(const Exiv2::Exifdatum& entry) {
+    const Exiv2::DataBuf area = entry.dataArea();
+    return std::vector<Exiv2::byte>(area.c_data(), area.c_data() + area.size());
+}
+
+inline long long numberOf(const Exiv2::Exifdatum& entry) {
+    return entry.toInt64();
 }
 
 #else
@@ -139,6 +151,15 @@ inline std::unique_ptr<Exiv2::Value> createValue(Exiv2::TypeId type) {
     return std::unique_ptr<Exiv2::Value>(Exiv2::Value::create(type).release());
 }
 #pragma GCC diagnostic pop
+
+inline std::vector<Exiv2::byte> dataAreaOf(const Exiv2::Exifdatum& entry) {
+    const Exiv2::DataBuf area = entry.dataArea();
+    return std::vector<Exiv2::byte>(area.pData_, area.pData_ + area.size_);
+}
+
+inline long long numberOf(const Exiv2::Exifdatum& entry) {
+    return entry.toLong();
+}
 
 #endif
 

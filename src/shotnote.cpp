@@ -22,7 +22,7 @@ int runShotnote(int argc, char* argv[]) {
     scanArguments(argc, argv, settings);
 
     try {
-        readShootingData(settings, outputText);
+        readShootingDataOrEnd(settings, outputText);
         publishText(outputText);
         return completedStatus;
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "notice_text.h"
 #include "notify_arguments.h"
 #include "notify_platform.h"
+#include "photo_read.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,20 +32,6 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
     printOptions(out);
 }
 
-// shotnote's guarded run: true with the line on the clipboard, or false with the error's
-// message, the clipboard left as it was.
-bool copyShootingData(const RunSettings& settings, TextField& line, std::string& message) {
-    try {
-        readShootingData(settings, line);
-        publishText(line);
-        return true;
-    } catch (const std::exception& error) {
-        // The library's error, or a standard exception raised while it reads a damaged photo.
-        message = error.what();
-    }
-    return false;
-}
-
 } // namespace
 
 int runFromDesktop(int argc, char* argv[]) {
@@ -64,14 +51,25 @@ int runFromDesktop(int argc, char* argv[]) {
     const std::string& photo = arguments.settings.file;
     const int photoCount = arguments.photoCount;
 
-    // A user who chose Open With waits for the notification; the run ends in time either way.
+    const PhotoRead photoRead = readPhotoWithinBudget(arguments.settings);
+
+    // A user who chose Open With waits for the notification; from here on, the run ends in time
+    // whatever the clipboard and the notification server do.
     const RunDeadline deadline = std::chrono::steady_clock::now() + notifyRunLimit;
     static std::atomic<int> status{failureStatus};
     guardRunDeadline(deadline, status);
 
-    TextField line;
-    std::string message;
-    const bool copied = copyShootingData(arguments.settings, line, message);
+    const TextField& line = photoRead.line;
+    std::string message = photoRead.message;
+    bool copied = false;
+    if (photoRead.read) {
+        try {
+            publishText(line);
+            copied = true;
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+    }
     if (copied) {
         status = completedStatus;
     } else {

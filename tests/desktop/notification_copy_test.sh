@@ -44,6 +44,17 @@ check_copy "canon.jpg nikon.jpg no-exif.jpg" 0 "" "$canon_line" edit-copy \
     "$copied (first of 3 photos)" "$canon_line"$'\n'canon.jpg "$canon_line"$'\n'canon.jpg
 check_copy "nikon.jpg canon.jpg" 0 "" "$nikon_line" edit-copy \
     "$copied (first of 2 photos)" "$nikon_line"$'\n'nikon.jpg "$nikon_line"$'\n'nikon.jpg
+# A photo that sent the library's video reader into a loop that never ended, and a read that
+# never returns: each ends with its error, the second at the read's budget of 10 s.
+cp "$(dirname "$0")/../data/pgf-with-video-loop.pgf" "$photos/video-inside.pgf"
+video_inside_message="$photos/video-inside.pgf: The file carries a video"
+video_inside_message+=" where a photo's metadata should be"
+check_copy video-inside.pgf 255 "Error '$video_inside_message'" seeded dialog-error "$not_copied" \
+    "$video_inside_message" "$video_inside_message"
+mkfifo "$photos/stalled.jpg"
+stalled_message="$photos/stalled.jpg: Reading the file took longer than 10 s"
+check_copy stalled.jpg 255 "Error '$stalled_message'" seeded dialog-error "$not_copied" \
+    "$stalled_message" "$stalled_message"
 check_copy "no-exif.jpg canon.jpg nikon.jpg" 255 "Error '$no_exif_message'" seeded dialog-error \
     "$not_copied (first of 3 photos)" "$no_exif_message"$'\n'no-exif.jpg \
     "$no_exif_message"$'\n'no-exif.jpg

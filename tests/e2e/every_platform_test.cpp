@@ -60,6 +60,12 @@ enum class Photo {
     AviMovie,
     HeapCorruptingMovie, // crashed the 0.27 library's video reader
     LoopingMovie,        // made the 0.27 library's video reader loop forever
+    // A PGF whose metadata image is an ASF movie, which the 0.27 library's video reader reads
+    // in a loop that never ends.
+    PgfWithLoopingMovieInside,
+    // A Panasonic raw file whose preview is the looping movie: the library opens the preview as
+    // an image of its own.
+    RawWithLoopingMoviePreview,
 };
 
 // Writes `kind` at `path`; a missing photo leaves nothing there.
@@ -118,6 +124,14 @@ void makePhoto(Photo kind, const std::string& path) {
     case Photo::LoopingMovie:
         fixtures::writeFileBytes(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
                                                                "/quicktime-endless-loop.mp4"));
+        break;
+    case Photo::RawWithLoopingMoviePreview:
+        fixtures::makeRw2WithPreview(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
+                                                                   "/quicktime-endless-loop.mp4"));
+        break;
+    case Photo::PgfWithLoopingMovieInside:
+        fixtures::writeFileBytes(
+            path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) + "/pgf-with-video-loop.pgf"));
         break;
     }
 }
@@ -433,6 +447,8 @@ TEST_P(FailedRuns, ReportOneErrorLineAndLeaveTheClipboardAlone) {
 
 const std::string noExif = "{path}: No Exif data found in the file";
 const std::string video = "{path}: The file is a video, not a photo";
+const std::string videoInside =
+    "{path}: The file carries a video where a photo's metadata should be";
 
 ON_EVERY_PLATFORM(
     FailedRuns,
@@ -470,7 +486,11 @@ ON_EVERY_PLATFORM(
         FailureCase{"Mp4Movie", Photo::Mp4Movie, {}, video},
         FailureCase{"AviMovie", Photo::AviMovie, {}, video},
         FailureCase{"MovieThatCorruptedTheReadersHeap", Photo::HeapCorruptingMovie, {}, video},
-        FailureCase{"MovieThatSentTheReaderIntoALoop", Photo::LoopingMovie, {}, video}));
+        FailureCase{"MovieThatSentTheReaderIntoALoop", Photo::LoopingMovie, {}, video},
+        FailureCase{
+            "PhotoWithALoopingMovieInside", Photo::PgfWithLoopingMovieInside, {}, videoInside},
+        FailureCase{
+            "RawWithALoopingMoviePreview", Photo::RawWithLoopingMoviePreview, {}, videoInside}));
 
 // ---------------------------------------------------------------------------------------------
 // Runs as a whole: the usage text, and the photo that no run changes.
@@ -534,6 +554,13 @@ TEST_P(WholeRuns, LeaveThePhotoBytesUnchanged) {
     expectFailure({"-pat", "MQ", session().programPath(path)}, "Invalin character in pattern.");
 
     EXPECT_TRUE(fixtures::readFileBytes(path) == before) << "the photo was rewritten";
+}
+
+// A read that never returns, whatever the reason, ends at the read's budget of 10 s with the
+// error line; the process ends with it, the stuck read included.
+TEST_P(WholeRuns, EndAReadThatNeverReturnsAtItsBudget) {
+    const std::string photo = session().stalledPhoto(folder_.root());
+    expectFailure({photo}, photo + ": Reading the file took longer than 10 s");
 }
 
 ON_EVERY_PLATFORM(WholeRuns, ::testing::Values(RunCase{"Run"}));

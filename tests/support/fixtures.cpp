@@ -8,7 +8,12 @@
 #include <exiv2/jpgimage.hpp>
 #include <exiv2/pngimage.hpp>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -226,6 +231,35 @@ void makeFixtureBmp(const std::string& path) {
 
 void makeEmptyFile(const std::string& path) {
     writeFileBytes(path, "");
+}
+
+void makeRw2WithPreview(const std::string& path, const std::string& preview) {
+    // The RW2 header: "IIU", the first directory's offset, and a signature of 16 bytes.
+    const unsigned char header[] = {0x49, 0x49, 0x55, 0x00, 0x18, 0x00, 0x00, 0x00,
+                                    0x88, 0xe7, 0x74, 0xd8, 0xf8, 0x25, 0x1d, 0x4d,
+                                    0x94, 0x7a, 0x6e, 0x77, 0x82, 0x2b, 0x5d, 0x6a};
+    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+    const auto little = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>(value >> (8 * i) & 0xff);
+        }
+    };
+    // One directory entry: the preview (tag 0x002e, undefined bytes), stored after the
+    // directory and its link to the next, which is none.
+    const std::uint32_t previewAt = sizeof header + 2 + 12 + 4;
+    little(1, 2);
+    little(0x002e, 2);
+    little(7, 2);
+    little(static_cast<std::uint32_t>(preview.size()), 4);
+    little(previewAt, 4);
+    little(0, 4);
+    writeFileBytes(path, bytes + preview);
+}
+
+void makeNeverWrittenFifo(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0644) != 0) {
+        throw std::runtime_error("cannot make the FIFO " + path + ": " + std::strerror(errno));
+    }
 }
 
 void cutInsideExifBlock(const std::string& jpegPath, const std::string& outPath) {

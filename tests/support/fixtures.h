@@ -29,6 +29,9 @@ enum class VideoContainer { Mp4, M4v, ThreeGp, QuickTime, Avi, Matroska, WebM, A
 // The first kilobyte of a movie: the headers by which a reader tells the container apart, then
 // zero bytes.
 void makeVideoHeader(const std::string& path, VideoContainer container);
+// A Panasonic RW2 raw file whose only entry is its embedded preview image, `preview`. The
+// library cannot write RW2 files, so its few bytes are laid out here.
+void makeRw2WithPreview(const std::string& path, const std::string& preview);
 // A TIFF file that is nothing but the Exif structure the library encodes from `exif`.
 void makeFixtureTiff(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 PNG, JPEG 2000 and lossless WebP picture, with `exif` written into each by the library.
@@ -40,6 +43,8 @@ void makeFixtureWebp(const std::string& path, const Exiv2::ExifData& exif);
 // A 1x1 BMP: the library recognises it but reads no Exif from BMP files.
 void makeFixtureBmp(const std::string& path);
 void makeEmptyFile(const std::string& path);
+// A FIFO that no program ever writes to: opening it to read waits for ever.
+void makeNeverWrittenFifo(const std::string& path);
 // A copy of a JPEG that ends in the middle of its Exif (APP1) segment.
 void cutInsideExifBlock(const std::string& jpegPath, const std::string& outPath);
 

@@ -3,6 +3,8 @@
 // are writing and reading that file, as pbcopy and pbpaste would on a Mac.
 #include "platform_session.h"
 
+#include "fixtures.h"
+
 #include "pbcopy_stand_in.h"
 
 namespace testsupport {
@@ -25,6 +27,12 @@ public:
     }
 
     std::string lineEnd() const override { return "\n"; }
+
+    std::string stalledPhoto(const std::string& folder) const override {
+        const std::string path = folder + "/stalled.jpg";
+        fixtures::makeNeverWrittenFifo(path);
+        return path;
+    }
 
 private:
     PbcopyStandIn standIn_;

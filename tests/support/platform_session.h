@@ -27,6 +27,10 @@ public:
     virtual ClipboardRead readClipboard() const = 0;
     // How the program ends a line it prints: "\n", or "\r\n" from the Windows C runtime.
     virtual std::string lineEnd() const = 0;
+    // A photo that the program can open but whose first read never returns, as on a file
+    // system that has stopped answering, as the program names it; made in `folder` where the
+    // platform keeps it as a file there.
+    virtual std::string stalledPhoto(const std::string& folder) const = 0;
 };
 
 std::unique_ptr<PlatformSession> startX11Session();

@@ -17,7 +17,7 @@ namespace testsupport {
 inline RunResult runShotnoteOn(const std::string& display,
                                const std::vector<std::string>& arguments,
                                const EnvironmentChanges& environment = {},
-                               Seconds timeout = std::chrono::seconds(10)) {
+                               Seconds timeout = std::chrono::seconds(30)) {
     std::vector<std::string> argv{SHOTNOTE_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;

@@ -2,6 +2,8 @@
 // and wl-copy and wl-paste as the other clients.
 #include "platform_session.h"
 
+#include "fixtures.h"
+
 #include "sway_server.h"
 #include "wayland_clipboard.h"
 
@@ -17,7 +19,7 @@ public:
         // Without DISPLAY, so that only the compositor's clipboard can take the line.
         options.environment = compositor_.clientEnvironment();
         options.environment.push_back("DISPLAY");
-        options.timeout = std::chrono::seconds(10);
+        options.timeout = std::chrono::seconds(30);
         return runProcess(argv, options);
     }
 
@@ -32,6 +34,12 @@ public:
     }
 
     std::string lineEnd() const override { return "\n"; }
+
+    std::string stalledPhoto(const std::string& folder) const override {
+        const std::string path = folder + "/stalled.jpg";
+        fixtures::makeNeverWrittenFifo(path);
+        return path;
+    }
 
 private:
     SwayServer compositor_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,11 +89,13 @@ public:
     WindowsSession()
         : shotnote_(windowsBuild + "/shotnote.exe"),
           seedProgram_(windowsBuild + "/tests/seed_clipboard.exe"),
-          readProgram_(windowsBuild + "/tests/read_clipboard.exe") {
+          readProgram_(windowsBuild + "/tests/read_clipboard.exe"),
+          stalledPipeProgram_(windowsBuild + "/tests/stalled_pipe.exe") {
         const std::string build = "run scripts/build-windows.sh";
         requireFile(shotnote_, build);
         requireFile(seedProgram_, build);
         requireFile(readProgram_, build);
+        requireFile(stalledPipeProgram_, build);
         requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
         // The clipboard lives in the wineserver, which would otherwise exit between two
         // programs: it is kept alive for the session and ended with it.
@@ -101,6 +104,9 @@ public:
 
     ~WindowsSession() override {
         try {
+            for (std::unique_ptr<ChildProcess>& pipe : stalledPipes_) {
+                endByInput(std::move(pipe), "stalled_pipe.exe");
+            }
             endSeed(std::move(seed_));
         } catch (const std::exception& error) {
             ADD_FAILURE() << error.what();
@@ -187,17 +193,43 @@ public:
 
     std::string lineEnd() const override { return "\r\n"; }
 
+    // A named pipe that stalled_pipe.exe makes and never writes to, open for as long as the
+    // session runs.
+    std::string stalledPhoto(const std::string&) const override {
+        const std::string name = "shotnote-stalled-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(stalledPipes_.size());
+        SpawnOptions options;
+        options.environment = wineEnvironment();
+        options.readableOutput = true;
+        options.writableInput = true;
+        options.errorFile = folder_.path(name + ".err");
+        auto pipe = std::make_unique<ChildProcess>(
+            std::vector<std::string>{wineProgram, stalledPipeProgram_, name}, options);
+        const std::optional<std::string> listening = pipe->readLine(wineRunLimit);
+        if (listening != "listening") {
+            throw std::runtime_error("stalled_pipe.exe made no pipe: it wrote " +
+                                     (listening ? "\"" + *listening + "\"" : "no line") +
+                                     errorLogText(options.errorFile));
+        }
+        stalledPipes_.push_back(std::move(pipe));
+        return "\\\\.\\pipe\\" + name;
+    }
+
 private:
     // Ends a seed by ending its standard input, and waits until it has left. No signal: the
     // seed that came first also started Wine's desktop process, in its process group.
     static void endSeed(std::unique_ptr<ChildProcess> seed) {
-        if (!seed) {
+        endByInput(std::move(seed), "seed_clipboard.exe");
+    }
+
+    static void endByInput(std::unique_ptr<ChildProcess> helper, const std::string& name) {
+        if (!helper) {
             return;
         }
-        seed->closeInput();
-        const std::optional<int> status = seed->waitForExit(wineRunLimit);
+        helper->closeInput();
+        const std::optional<int> status = helper->waitForExit(wineRunLimit);
         if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-            throw std::runtime_error("seed_clipboard.exe did not end as asked: " + endText(status));
+            throw std::runtime_error(name + " did not end as asked: " + endText(status));
         }
     }
 
@@ -250,12 +282,14 @@ private:
     std::string shotnote_;
     std::string seedProgram_;
     std::string readProgram_;
+    std::string stalledPipeProgram_;
     fixtures::TempDir folder_;
     std::string serverLog_ = folder_.path("wineserver.err");
     // The seed that runs now, and what it put there: the one text that may stand alone as
     // CF_UNICODETEXT.
     mutable std::unique_ptr<ChildProcess> seed_;
     mutable std::string lastSeed_;
+    mutable std::vector<std::unique_ptr<ChildProcess>> stalledPipes_;
 };
 
 } // namespace

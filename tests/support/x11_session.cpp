@@ -1,6 +1,8 @@
 // The X11 session: a private Xvfb, shotnote started on it, and xclip as the other client.
 #include "platform_session.h"
 
+#include "fixtures.h"
+
 #include "shotnote_on_display.h"
 #include "xvfb_server.h"
 
@@ -24,6 +26,12 @@ public:
     }
 
     std::string lineEnd() const override { return "\n"; }
+
+    std::string stalledPhoto(const std::string& folder) const override {
+        const std::string path = folder + "/stalled.jpg";
+        fixtures::makeNeverWrittenFifo(path);
+        return path;
+    }
 
 private:
     XvfbServer server_;

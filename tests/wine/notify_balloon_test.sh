@@ -41,6 +41,20 @@ failure)
         fail "the clipboard changed: $(tr '\n' ' ' <"$work/failure.clip")"
     expect_balloon failure "Nothing copied" 3 "$no_exif: No Exif data found in the file"
     ;;
+video-inside)
+    # A photo that sent the library's video reader into a loop that never ended: refused at
+    # once, in the balloon, the clipboard as it was.
+    cp "$source_dir/tests/data/pgf-with-video-loop.pgf" "$folder/video inside.pgf"
+    video_inside="$(win_path "$folder/video inside.pgf")"
+    message="$video_inside: The file carries a video where a photo's metadata should be"
+    notify_run video-inside "$notify" "$video_inside"
+    ((status == 255)) || fail "status $status"
+    printf "Error '%s'\r\n" "$message" | cmp -s - "$work/video-inside.out" ||
+        fail "printed \"$(cat "$work/video-inside.out")\""
+    [[ "$(item video-inside CF_UNICODETEXT)" == "seed ✓ video-inside" ]] ||
+        fail "the clipboard changed: $(tr '\n' ' ' <"$work/video-inside.clip")"
+    expect_balloon video-inside "Nothing copied" 3 "$message"
+    ;;
 usage)
     # A usage error: status 1, no balloon, the clipboard as it was.
     notify_run usage "$notify" -pat
