@@ -29,9 +29,9 @@ inline bool isValueNotSet(const LibraryError& error) {
 
 inline void enableBmffReader() {}
 
-// Whether the library would hand the file behind `io`, of the type it found, to one of its
-// video readers (QuickTime and MP4, AVI, Matroska and WebM, ASF and WMV).
-inline bool isVideo(ImageTypeId type, Exiv2::BasicIo&) {
+// Whether the library would hand a file of the type it found to one of its video readers
+// (QuickTime and MP4, AVI, Matroska and WebM, ASF and WMV). The type alone tells.
+template <typename ReadHead> bool isVideo(ImageTypeId type, ReadHead&&) {
     return type == Exiv2::ImageType::qtime || type == Exiv2::ImageType::riff ||
            type == Exiv2::ImageType::asf || type == Exiv2::ImageType::mkv;
 }
@@ -55,11 +55,9 @@ inline std::unique_ptr<Exiv2::Value> createValue(Exiv2::TypeId type) {
     return Exiv2::Value::create(type);
 }
 
-// The bytes of an entry's data area: the block that an offset entry points to, which the
-// library keeps with the entry.
-inline std::vector<Exiv2::byte> dataAreaOf(const Exiv2::Exifdatum& entry) {
-    const Exiv2::DataBuf area = entry.dataArea();
-    return std::vector<Exiv2::byte>(area.c_data(), area.c_data() + area.size());
+// The bytes that one of the library's buffers holds.
+inline std::vector<Exiv2::byte> bytesOf(const Exiv2::DataBuf& buffer) {
+    return std::vector<Exiv2::byte>(buffer.c_data(), buffer.c_data() + buffer.size());
 }
 
 inline long long numberOf(const Exiv2::Exifdatum& entry) {
@@ -92,25 +90,20 @@ inline void enableBmffReader() {
 // 3GP movies too, which the 0.28 line hands to its QuickTime reader. Such a file is a photo
 // only when one of its brands names an image format: HEIF and HEIC, AVIF, Canon's CR3, or a
 // JPEG XL container, which starts with a signature box of its own.
-inline bool brandsNameAPhoto(Exiv2::BasicIo& io) {
+inline bool brandsNameAPhoto(const Exiv2::byte* head, std::size_t size) {
     static const char* const photoBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix",
                                               "heim", "heis", "hevc", "hevx", "hevm", "hevs",
                                               "avif", "avis", "avio", "crx ", "jxl "};
-    if (io.open() != 0) {
-        return false;
-    }
-    Exiv2::byte box[64] = {};
-    const long read = io.read(box, sizeof box);
-    io.close();
-    if (read < 16 || std::memcmp(box + 4, "JXL ", 4) == 0) {
-        return read >= 16;
+    if (size < 16 || std::memcmp(head + 4, "JXL ", 4) == 0) {
+        return size >= 16;
     }
     // The ftyp box: its size, its type, the major brand, a version, then compatible brands.
-    const long boxSize = long{box[0]} << 24 | long{box[1]} << 16 | long{box[2]} << 8 | box[3];
-    const long end = std::min(boxSize, read);
-    for (long offset = 8; offset + 4 <= end; offset += offset == 8 ? 8 : 4) {
+    const std::size_t boxSize = std::size_t{head[0]} << 24 | std::size_t{head[1]} << 16 |
+                                std::size_t{head[2]} << 8 | head[3];
+    const std::size_t end = std::min(boxSize, size);
+    for (std::size_t offset = 8; offset + 4 <= end; offset += offset == 8 ? 8 : 4) {
         for (const char* brand : photoBrands) {
-            if (std::memcmp(box + offset, brand, 4) == 0) {
+            if (std::memcmp(head + offset, brand, 4) == 0) {
                 return true;
             }
         }
@@ -120,15 +113,20 @@ inline bool brandsNameAPhoto(Exiv2::BasicIo& io) {
 
 // The line's video readers, where the build has them, report these types. They are spelled out
 // because the headers that name them (quicktimevideo.hpp and the like) do not compile on their
-// own in this line.
-inline bool isVideo([[maybe_unused]] ImageTypeId type, [[maybe_unused]] Exiv2::BasicIo& io) {
+// own in this line. Only for a BMFF file is `readHead` called, for the file's first bytes, in
+// which its brands stand.
+template <typename ReadHead> bool isVideo(ImageTypeId type, ReadHead&& readHead) {
 #ifdef EXV_ENABLE_VIDEO
     constexpr ImageTypeId riff = 20, mkv = 21, qtime = 22, asf = 24;
     if (type == qtime || type == riff || type == asf || type == mkv) {
         return true;
     }
 #endif
-    return type == Exiv2::ImageType::bmff && !brandsNameAPhoto(io);
+    if (type != Exiv2::ImageType::bmff) {
+        return false;
+    }
+    const std::vector<Exiv2::byte> head = readHead();
+    return !brandsNameAPhoto(head.data(), head.size());
 }
 
 #pragma GCC diagnostic push
@@ -152,9 +150,8 @@ inline std::unique_ptr<Exiv2::Value> createValue(Exiv2::TypeId type) {
 }
 #pragma GCC diagnostic pop
 
-inline std::vector<Exiv2::byte> dataAreaOf(const Exiv2::Exifdatum& entry) {
-    const Exiv2::DataBuf area = entry.dataArea();
-    return std::vector<Exiv2::byte>(area.pData_, area.pData_ + area.size_);
+inline std::vector<Exiv2::byte> bytesOf(const Exiv2::DataBuf& buffer) {
+    return std::vector<Exiv2::byte>(buffer.pData_, buffer.pData_ + buffer.size_);
 }
 
 inline long long numberOf(const Exiv2::Exifdatum& entry) {
@@ -166,4 +163,9 @@ inline long long numberOf(const Exiv2::Exifdatum& entry) {
 // The type of the file behind `io`, from its first bytes, without reading any metadata.
 inline ImageTypeId imageTypeOf(Exiv2::BasicIo& io) {
     return Exiv2::ImageFactory::getType(io);
+}
+
+// The type of the `size` bytes at `data`, as of a file that holds them.
+inline ImageTypeId imageTypeOf(const Exiv2::byte* data, std::size_t size) {
+    return Exiv2::ImageFactory::getType(data, static_cast<long>(size));
 }

@@ -6,6 +6,7 @@
 #include <exiv2/error.hpp>
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -32,10 +33,16 @@ void writeLibraryDiagnostic(int level, const char* message) {
     platform::writeDiagnostic(std::string(prefix) + message);
 }
 
+// The pieces of the error line, and of the message of a read that ran out of its budget.
+constexpr std::string_view failureLineStart = "Error '";
+constexpr std::string_view failureLineEnd = "'\n";
+constexpr std::string_view readTooLongText = ": Reading the file took longer than 10 s";
+static_assert(photoReadBudget == std::chrono::seconds{10}, "the message names the budget");
+
 // Ends the process at the deadline unless the scope is left first, by either way.
 class ProcessDeadline {
 public:
-    ProcessDeadline(std::chrono::milliseconds budget, const std::string& lastLine) {
+    ProcessDeadline(std::chrono::seconds budget, const platform::LastLine& lastLine) {
         platform::armProcessDeadline(budget, lastLine, failureStatus);
     }
     ~ProcessDeadline() { platform::disarmProcessDeadline(); }
@@ -52,7 +59,8 @@ void readShootingData(const RunSettings& settings, TextField& outputText) {
 }
 
 void readShootingDataOrEnd(const RunSettings& settings, TextField& outputText) {
-    const ProcessDeadline deadline(photoReadBudget, failureLine(readTooLongMessage(settings.file)));
+    const ProcessDeadline deadline(
+        photoReadBudget, {failureLineStart, settings.file, readTooLongText, failureLineEnd});
     readShootingData(settings, outputText);
 }
 

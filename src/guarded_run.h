@@ -19,7 +19,7 @@ constexpr int failureStatus = -1;
 // the line. The largest photos are read in a small fraction of it; a read that is still going
 // has met a file that sends the library round in circles, or a file system that does not
 // answer, and would otherwise never end.
-constexpr std::chrono::milliseconds photoReadBudget{10000};
+constexpr std::chrono::seconds photoReadBudget{10};
 
 // Opens the photo named by settings.file and composes `outputText` from its Exif data. Raises
 // the library's error, or a standard exception that the library raised while reading a damaged

@@ -5,61 +5,74 @@
 #include <exiv2/pgfimage.hpp>
 #include <exiv2/rw2image.hpp>
 
+#include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <optional>
 #include <vector>
 
-namespace {
+// The check reads what it needs through the library's virtual interfaces and as few of its
+// functions as it can: each function that the program calls is bound when it starts, and so
+// costs every run, whatever photo it reads.
 
-// Each image inside another is smaller than the one that holds it, so the nesting ends; but
-// the library follows it by recursion, and a file of many thousand nested PGF headers would
-// overflow its stack. No photo nests more than once.
-constexpr int deepestNesting = 4;
+namespace {
 
 enum class Contents { photo, video, nestedVideo, nestedTooDeeply };
 
-Contents contentsOf(Exiv2::BasicIo& io, int depth);
+// Each image inside another is smaller than the one that holds it, so the nesting ends; but the
+// library follows it by recursion, copying each image as it goes, and a file of many thousand
+// nested PGF headers keeps it busy for minutes. No photo nests more than once.
+constexpr int deepestNesting = 4;
 
-// The bytes of the image inside a PGF file, where the library finds them: after the signature,
-// the header's size and the header, whose colour table follows when the mode is indexed
-// colour. Nothing when the file is too short or its sizes do not add up; the library then
-// fails on it without opening anything inside.
-std::optional<std::vector<Exiv2::byte>> pgfMetadataImage(Exiv2::BasicIo& io) {
-    constexpr long headerStart = 8;
-    constexpr long headerLength = 16;
-    constexpr long colourTableLength = 256 * 3;
-    constexpr long modeAt = 12;
+// Enough of a file's start for every type test, the brands of a BMFF file included.
+constexpr std::size_t headLength = 64;
+
+struct Bytes {
+    const Exiv2::byte* data;
+    std::size_t size;
+};
+
+Contents contentsOf(Bytes image, int depth);
+
+Contents contentsOfNested(Bytes image, int depth) {
+    if (depth >= deepestNesting) {
+        return Contents::nestedTooDeeply;
+    }
+    const Contents contents = contentsOf(image, depth + 1);
+    return contents == Contents::video ? Contents::nestedVideo : contents;
+}
+
+std::uint32_t littleEndian32(const Exiv2::byte* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+// Where a PGF file's header ends: its size is stored in little-endian order after the signature
+// "PGF" and a version byte, and counts from the end of those eight bytes.
+std::uint64_t pgfHeaderEnd(const Exiv2::byte* start) {
+    return std::uint64_t{littleEndian32(start + 4)} + 8;
+}
+
+// The image inside a PGF file's header, where the library finds it: after the header's fixed
+// part, and the colour table that follows it when the mode is indexed colour. Nothing when the
+// sizes do not add up; the library then fails without opening anything inside.
+std::optional<Bytes> pgfMetadataImage(Bytes file) {
+    constexpr std::size_t fixedPartStart = 8;
+    constexpr std::size_t fixedPartLength = 16;
+    constexpr std::size_t modeAt = fixedPartStart + 12;
     constexpr int indexedColour = 2;
-
-    Exiv2::byte start[headerStart + headerLength];
-    if (io.open() != 0) {
+    constexpr std::size_t colourTableLength = 256 * 3;
+    if (file.size < fixedPartStart + fixedPartLength) {
         return std::nullopt;
     }
-    const long read = io.read(start, sizeof start);
-    const long fileSize = static_cast<long>(io.size());
-    std::optional<std::vector<Exiv2::byte>> image;
-    if (read == static_cast<long>(sizeof start)) {
-        // The header's size is stored in little-endian order, after the signature "PGF" and a
-        // version byte; it counts from the end of those eight bytes.
-        const std::uint32_t headerSize = std::uint32_t{start[4]} | std::uint32_t{start[5]} << 8 |
-                                         std::uint32_t{start[6]} << 16 |
-                                         std::uint32_t{start[7]} << 24;
-        const long imageStart =
-            headerStart + headerLength +
-            (start[headerStart + modeAt] == indexedColour ? colourTableLength : 0);
-        const long long imageLength = static_cast<long long>(headerSize) + 8 - imageStart;
-        if (headerSize <= INT32_MAX && imageLength > 0 && imageStart + imageLength <= fileSize &&
-            io.seek(imageStart, Exiv2::BasicIo::beg) == 0) {
-            std::vector<Exiv2::byte> bytes(static_cast<std::size_t>(imageLength));
-            if (io.read(bytes.data(), static_cast<long>(bytes.size())) ==
-                static_cast<long>(bytes.size())) {
-                image = std::move(bytes);
-            }
-        }
+    const std::size_t imageStart = fixedPartStart + fixedPartLength +
+                                   (file.data[modeAt] == indexedColour ? colourTableLength : 0);
+    const std::uint64_t headerEnd = pgfHeaderEnd(file.data);
+    if (littleEndian32(file.data + 4) > INT32_MAX || headerEnd <= imageStart ||
+        headerEnd > file.size) {
+        return std::nullopt;
     }
-    io.close();
-    return image;
+    return Bytes{file.data + imageStart, static_cast<std::size_t>(headerEnd - imageStart)};
 }
 
 // The Exif entries from which the library's preview loaders take an embedded image: those that
@@ -99,23 +112,27 @@ const OffsetEntry offsetEntries[] = {
      "Exif.MakerNote.Offset"},
 };
 
-const Exiv2::Exifdatum* findEntry(const Exiv2::ExifData& exif, const char* key) {
-    const auto entry = exif.findKey(Exiv2::ExifKey(key));
-    return entry != exif.end() && entry->count() > 0 ? &*entry : nullptr;
+// The entry with `key` that holds at least one component, or null.
+const Exiv2::Exifdatum* entryOf(const Exiv2::ExifData& exif, const char* key) {
+    for (const Exiv2::Exifdatum& entry : exif) {
+        if (std::strcmp(entry.key().c_str(), key) == 0) {
+            return entry.count() > 0 ? &entry : nullptr;
+        }
+    }
+    return nullptr;
 }
 
-// The images that the library's preview loaders would open from the Exif data of a file whose
-// bytes are `file`: taken as the loaders take them, so that each is checked as the library will
-// see it.
-std::vector<std::vector<Exiv2::byte>> previewImages(const Exiv2::ExifData& exif,
-                                                    const Exiv2::byte* file, long long fileSize) {
+// The images that the library's preview loaders would open from the Exif data of `file`, taken
+// as the loaders take them, so that each is checked as the library will see it.
+std::vector<std::vector<Exiv2::byte>> previewImages(const Exiv2::ExifData& exif, Bytes file) {
     std::vector<std::vector<Exiv2::byte>> images;
     for (const char* key : imageEntries) {
-        const Exiv2::Exifdatum* entry = findEntry(exif, key);
+        const Exiv2::Exifdatum* entry = entryOf(exif, key);
         if (entry == nullptr) {
             continue;
         }
-        std::vector<Exiv2::byte> image = dataAreaOf(*entry);
+        const Exiv2::DataBuf area = entry->value().dataArea();
+        std::vector<Exiv2::byte> image = bytesOf(area);
         if (image.empty() && entry->typeId() == Exiv2::undefined) {
             image.resize(entry->size());
             entry->copy(image.data(), Exiv2::invalidByteOrder);
@@ -127,69 +144,105 @@ std::vector<std::vector<Exiv2::byte>> previewImages(const Exiv2::ExifData& exif,
         }
     }
     for (const OffsetEntry& pair : offsetEntries) {
-        const Exiv2::Exifdatum* offset = findEntry(exif, pair.offset);
-        const Exiv2::Exifdatum* length = findEntry(exif, pair.length);
+        const Exiv2::Exifdatum* offset = entryOf(exif, pair.offset);
+        const Exiv2::Exifdatum* length = entryOf(exif, pair.length);
         if (offset == nullptr || length == nullptr) {
             continue;
         }
-        const Exiv2::Exifdatum* base = pair.base != nullptr ? findEntry(exif, pair.base) : nullptr;
+        const Exiv2::Exifdatum* base = pair.base != nullptr ? entryOf(exif, pair.base) : nullptr;
         const long long start = numberOf(*offset) + (base != nullptr ? numberOf(*base) : 0);
         const long long size = numberOf(*length);
+        const auto fileSize = static_cast<long long>(file.size);
         if (start > 0 && size > 0 && start <= fileSize && size <= fileSize - start) {
-            images.emplace_back(file + start, file + start + size);
+            images.emplace_back(file.data + start, file.data + start + size);
         }
     }
     return images;
 }
 
-// The previews of a RW2 file, found as the library finds them: from the Exif data that its RW2
+// A RW2 file's previews, found as the library finds them: from the Exif data that its RW2
 // parser reads. None when the parser fails, as the library then opens none.
-std::vector<std::vector<Exiv2::byte>> rw2Previews(Exiv2::BasicIo& io) {
+Contents rw2Contents(Bytes file, int depth) {
     std::vector<std::vector<Exiv2::byte>> previews;
-    if (io.open() != 0) {
-        return previews;
-    }
     try {
-        const Exiv2::byte* file = io.mmap();
-        const long long fileSize = static_cast<long long>(io.size());
         Exiv2::ExifData exif;
         Exiv2::IptcData iptc;
         Exiv2::XmpData xmp;
-        Exiv2::Rw2Parser::decode(exif, iptc, xmp, file, static_cast<std::uint32_t>(fileSize));
-        previews = previewImages(exif, file, fileSize);
+        Exiv2::Rw2Parser::decode(exif, iptc, xmp, file.data, static_cast<std::uint32_t>(file.size));
+        previews = previewImages(exif, file);
     } catch (const std::exception&) {
-        previews.clear();
+        return Contents::photo;
     }
-    io.munmap();
-    io.close();
-    return previews;
+    for (const std::vector<Exiv2::byte>& preview : previews) {
+        const Contents contents = contentsOfNested({preview.data(), preview.size()}, depth);
+        if (contents != Contents::photo) {
+            return contents;
+        }
+    }
+    return Contents::photo;
 }
 
-Contents contentsOfNested(const std::vector<Exiv2::byte>& nested, int depth) {
-    if (depth >= deepestNesting) {
-        return Contents::nestedTooDeeply;
-    }
-    Exiv2::MemIo io(nested.data(), static_cast<long>(nested.size()));
-    const Contents contents = contentsOf(io, depth + 1);
-    return contents == Contents::video ? Contents::nestedVideo : contents;
+Contents pgfContents(Bytes file, int depth) {
+    const std::optional<Bytes> image = pgfMetadataImage(file);
+    return image ? contentsOfNested(*image, depth) : Contents::photo;
 }
 
-Contents contentsOf(Exiv2::BasicIo& io, int depth) {
-    const ImageTypeId type = imageTypeOf(io);
-    if (isVideo(type, io)) {
+// The contents of an image inside another, whose bytes are all at hand.
+Contents contentsOf(Bytes image, int depth) {
+    const ImageTypeId type = imageTypeOf(image.data, image.size);
+    const auto head = [&image] {
+        return std::vector<Exiv2::byte>(image.data, image.data + std::min(image.size, headLength));
+    };
+    if (isVideo(type, head)) {
         return Contents::video;
     }
     if (type == Exiv2::ImageType::pgf) {
-        const std::optional<std::vector<Exiv2::byte>> image = pgfMetadataImage(io);
-        return image ? contentsOfNested(*image, depth) : Contents::photo;
+        return pgfContents(image, depth);
     }
     if (type == Exiv2::ImageType::rw2) {
-        for (const std::vector<Exiv2::byte>& preview : rw2Previews(io)) {
-            const Contents contents = contentsOfNested(preview, depth);
-            if (contents != Contents::photo) {
-                return contents;
-            }
+        return rw2Contents(image, depth);
+    }
+    return Contents::photo;
+}
+
+// Reads up to `length` bytes from the start of the file behind `io`.
+std::vector<Exiv2::byte> readStart(Exiv2::BasicIo& io, std::size_t length) {
+    std::vector<Exiv2::byte> bytes;
+    if (io.open() != 0) {
+        return bytes;
+    }
+    bytes.resize(std::min<std::size_t>(length, io.size()));
+    const long read = static_cast<long>(io.read(bytes.data(), static_cast<long>(bytes.size())));
+    bytes.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    io.close();
+    return bytes;
+}
+
+// The contents of the file behind `io`. Of a large file only what the check needs is read: its
+// start, a PGF's header, or a RW2's structure through the library's map of the file.
+Contents contentsOfFile(Exiv2::BasicIo& io) {
+    const ImageTypeId type = imageTypeOf(io);
+    if (isVideo(type, [&io] { return readStart(io, headLength); })) {
+        return Contents::video;
+    }
+    if (type == Exiv2::ImageType::pgf) {
+        const std::vector<Exiv2::byte> start = readStart(io, 8);
+        if (start.size() < 8) {
+            return Contents::photo;
         }
+        const std::vector<Exiv2::byte> header = readStart(io, pgfHeaderEnd(start.data()));
+        return pgfContents({header.data(), header.size()}, 0);
+    }
+    if (type == Exiv2::ImageType::rw2 && io.open() == 0) {
+        Contents contents = Contents::photo;
+        try {
+            contents = rw2Contents({io.mmap(), io.size()}, 0);
+        } catch (const std::exception&) {
+            // A file that cannot be mapped is one the library cannot read either.
+        }
+        io.munmap();
+        io.close();
+        return contents;
     }
     return Contents::photo;
 }
@@ -197,7 +250,7 @@ Contents contentsOf(Exiv2::BasicIo& io, int depth) {
 } // namespace
 
 void refuseVideo(Exiv2::BasicIo& io, const std::string& path) {
-    switch (contentsOf(io, 0)) {
+    switch (contentsOfFile(io)) {
     case Contents::photo:
         return;
     case Contents::video:

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 // A deadline for a step that calls into a library that may never return, such as the metadata
 // library looping on a crafted file. When the deadline passes, the process writes its last line
@@ -10,9 +12,13 @@
 // library's state half-changed. Each platform implements it in a source file of its own.
 namespace platform {
 
-// Arms the deadline `budget` from now; `lastLine` is written whole, then the process ends with
-// `status`. One deadline at a time.
-void armProcessDeadline(std::chrono::milliseconds budget, const std::string& lastLine, int status);
+// The last line, in pieces that are written one after the other; the text they view must stay
+// until the deadline is disarmed. Arming costs no allocation, so a run that ends in time pays
+// next to nothing for it.
+using LastLine = std::array<std::string_view, 4>;
+
+// Arms the deadline `budget` from now; one deadline at a time.
+void armProcessDeadline(std::chrono::seconds budget, const LastLine& lastLine, int status);
 // Disarms it; once this returns, the deadline can no longer end the process.
 void disarmProcessDeadline();
 

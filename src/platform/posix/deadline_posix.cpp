@@ -1,19 +1,21 @@
-// The deadline on Linux and macOS: an interval timer, whose SIGALRM interrupts whatever the
-// process is doing, a library call that spins or a read that blocks alike. The handler calls
-// only what a signal handler may: write and _exit.
+// The deadline on Linux and macOS: an alarm, whose SIGALRM interrupts whatever the process is
+// doing, a library call that spins or a read that blocks alike. The handler calls only what a
+// signal handler may: write and _exit.
 #include "deadline_platform.h"
 
 #include <signal.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace {
 
-// Set before the timer is armed and left alone while it is, so the handler reads it whole.
-std::string lastLineText;
+// Set before the alarm is armed and left alone while it is, so the handler reads it whole.
+platform::LastLine lastLineText;
 int endStatus = 0;
+// A diagnostic line being written puts the end off until it is whole.
+volatile sig_atomic_t writingDiagnostic = 0;
+volatile sig_atomic_t deadlinePassed = 0;
 
 void writeAll(int descriptor, const char* text, std::size_t length) {
     while (length > 0) {
@@ -29,47 +31,45 @@ void writeAll(int descriptor, const char* text, std::size_t length) {
     }
 }
 
-void endAtDeadline(int) {
-    writeAll(STDOUT_FILENO, lastLineText.data(), lastLineText.size());
+[[noreturn]] void endNow() {
+    for (const std::string_view piece : lastLineText) {
+        writeAll(STDOUT_FILENO, piece.data(), piece.size());
+    }
     ::_exit(endStatus);
 }
 
-void setTimer(std::chrono::milliseconds budget) {
-    itimerval timer{};
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(budget);
-    timer.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    timer.it_value.tv_usec = static_cast<suseconds_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(budget - seconds).count());
-    ::setitimer(ITIMER_REAL, &timer, nullptr);
+void onAlarm(int) {
+    if (writingDiagnostic != 0) {
+        deadlinePassed = 1;
+        return;
+    }
+    endNow();
 }
 
 } // namespace
 
 namespace platform {
 
-void armProcessDeadline(std::chrono::milliseconds budget, const std::string& lastLine, int status) {
+void armProcessDeadline(std::chrono::seconds budget, const LastLine& lastLine, int status) {
     lastLineText = lastLine;
     endStatus = status;
-    struct sigaction action {};
-    action.sa_handler = endAtDeadline;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGALRM, &action, nullptr);
-    setTimer(budget);
+    deadlinePassed = 0;
+    ::signal(SIGALRM, onAlarm);
+    ::alarm(static_cast<unsigned>(budget.count()));
 }
 
 void disarmProcessDeadline() {
-    // An interval timer is not inherited across fork, so the clipboard holder never meets it.
-    setTimer(std::chrono::milliseconds{0});
+    // An alarm is not inherited across fork, so the clipboard holder never meets it.
+    ::alarm(0);
 }
 
 void writeDiagnostic(const std::string& text) {
-    sigset_t deadline;
-    sigset_t before;
-    sigemptyset(&deadline);
-    sigaddset(&deadline, SIGALRM);
-    ::pthread_sigmask(SIG_BLOCK, &deadline, &before);
+    writingDiagnostic = 1;
     writeAll(STDERR_FILENO, text.data(), text.size());
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    writingDiagnostic = 0;
+    if (deadlinePassed != 0) {
+        endNow();
+    }
 }
 
 } // namespace platform

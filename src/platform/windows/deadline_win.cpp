@@ -57,10 +57,14 @@ DWORD WINAPI waitForDeadline(void*) {
 
 namespace platform {
 
-void armProcessDeadline(std::chrono::milliseconds budget, const std::string& lastLine, int status) {
-    deadline.lastLine = lastLine;
+void armProcessDeadline(std::chrono::seconds budget, const LastLine& lastLine, int status) {
+    deadline.lastLine.clear();
+    for (const std::string_view piece : lastLine) {
+        deadline.lastLine += piece;
+    }
     deadline.status = status;
-    deadline.budgetMilliseconds = static_cast<DWORD>(budget.count());
+    deadline.budgetMilliseconds =
+        static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count());
     deadline.disarmed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     deadline.thread = deadline.disarmed != nullptr
                           ? CreateThread(nullptr, 0, waitForDeadline, nullptr, 0, nullptr)
