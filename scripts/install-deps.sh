@@ -56,7 +56,7 @@ install_zig() {
     rm -rf "$folder"
 }
 
-packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev)
+packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev libsystemd-dev)
 if [[ "${1:-build}" == windows ]]; then
     packages=("${windows_packages[@]}")
 elif [[ "${1:-build}" == macos ]]; then

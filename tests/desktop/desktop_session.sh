@@ -1,14 +1,13 @@
 # shellcheck shell=bash disable=SC2034 # the tests that source it read its variables
-# The set-up that every desktop test sources: a private desktop of its own, ended on exit. It
-# reads the test's arguments, which begin with shotnote-notify and make_desktop_photos.
+# The set-up that the desktop entry's test sources: a private desktop of its own, ended on exit.
+# It reads the test's arguments, which begin with shotnote-notify and make_desktop_photos.
 #   start_desktop         a private Xvfb (exports DISPLAY, its process x_server_pid); a
 #                         private session bus that starts no
 #                         service on demand, with a monitor that records every message on it
 #                         (exports DBUS_SESSION_BUS_ADDRESS); the photos, in $photos
 #   start_dunst [markup]  the dunst notification daemon on both (markup: full, strip or no)
 #   stop_dunst
-# The photos' lines and messages: canon_line, nikon_line, markup_line (and escaped_markup_line,
-# as notification markup writes it), no_exif_message.
+# The photos' lines and messages: canon_line, nikon_line, no_exif_message.
 # Runs:
 #   run_command COMMAND...  runs a command (eval "LINE" for a command line); sets status, output
 #                           and errors
@@ -73,9 +72,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The photos that make_desktop_photos writes (see make_desktop_photos.cpp).
 photos=$session_folder/photos
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
-nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F2.8"
-markup_line="O'Brien <Pro> & \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"
-escaped_markup_line="O'Brien &lt;Pro&gt; &amp; \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
 no_exif_message="$photos/no-exif.jpg: No Exif data found in the file"
 
 start_desktop() {

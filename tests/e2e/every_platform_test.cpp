@@ -6,6 +6,7 @@
 // layer runs in a Linux build of the program, with a stand-in for pbcopy.
 #include "fixtures.h"
 #include "platform_session.h"
+#include "test_photos.h"
 
 #include <gtest/gtest.h>
 
@@ -41,100 +42,6 @@ const Platform wayland{"Wayland", startWaylandSession, SHOTNOTE_BINARY};
 const Platform windows{"Windows", startWindowsSession, SHOTNOTE_WINDOWS_BINARY};
 // The macOS clipboard layer in a Linux build, its pbcopy a stand-in that keeps the pasteboard.
 const Platform macosLayer{"MacOSLayer", startMacOSLayerSession, SHOTNOTE_MACOS_LAYER_BINARY};
-
-// The photos the cases run on, each written through the library when the case starts.
-enum class Photo {
-    Canon,
-    CanonPng,
-    CanonXmpSidecar,
-    CanonWithoutIso,
-    CanonWithoutModel,
-    JpegWithoutExif,
-    Bmp,
-    EmptyFile,
-    TextFile,
-    TinyTextFile,
-    Missing,
-    CutInsideExif,
-    Mp4Movie,
-    AviMovie,
-    HeapCorruptingMovie, // crashed the 0.27 library's video reader
-    LoopingMovie,        // made the 0.27 library's video reader loop forever
-    // A PGF whose metadata image is an ASF movie, which the 0.27 library's video reader reads
-    // in a loop that never ends.
-    PgfWithLoopingMovieInside,
-    // A Panasonic raw file whose preview is the looping movie: the library opens the preview as
-    // an image of its own.
-    RawWithLoopingMoviePreview,
-};
-
-// Writes `kind` at `path`; a missing photo leaves nothing there.
-void makePhoto(Photo kind, const std::string& path) {
-    const Exiv2::ExifData canon = fixtures::canonExif();
-    switch (kind) {
-    case Photo::Canon:
-        fixtures::makeFixtureJpeg(path, canon);
-        break;
-    case Photo::CanonPng:
-        // Read through zlib in the library.
-        fixtures::makeFixturePng(path, canon);
-        break;
-    case Photo::CanonXmpSidecar:
-        // Read through expat in the library.
-        fixtures::makeFixtureXmpSidecar(path, canon);
-        break;
-    case Photo::CanonWithoutIso:
-        fixtures::makeFixtureJpeg(path, fixtures::withoutKey(canon, "Exif.Photo.ISOSpeedRatings"));
-        break;
-    case Photo::CanonWithoutModel:
-        fixtures::makeFixtureJpeg(path, fixtures::withoutKey(canon, "Exif.Image.Model"));
-        break;
-    case Photo::JpegWithoutExif:
-        fixtures::makeFixtureJpeg(path, Exiv2::ExifData());
-        break;
-    case Photo::Bmp:
-        fixtures::makeFixtureBmp(path);
-        break;
-    case Photo::EmptyFile:
-        fixtures::makeEmptyFile(path);
-        break;
-    case Photo::TextFile:
-        fixtures::writeFileBytes(path, "not a picture, just a line of text\n");
-        break;
-    case Photo::TinyTextFile:
-        // Shorter than the headers the library sniffs for.
-        fixtures::writeFileBytes(path, "not a photo\n");
-        break;
-    case Photo::Missing:
-        break;
-    case Photo::CutInsideExif:
-        fixtures::makeFixtureJpeg(path + ".whole", canon);
-        fixtures::cutInsideExifBlock(path + ".whole", path);
-        break;
-    case Photo::Mp4Movie:
-        fixtures::makeVideoHeader(path, fixtures::VideoContainer::Mp4);
-        break;
-    case Photo::AviMovie:
-        fixtures::makeVideoHeader(path, fixtures::VideoContainer::Avi);
-        break;
-    case Photo::HeapCorruptingMovie:
-        fixtures::writeFileBytes(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
-                                                               "/quicktime-heap-corruption.mp4"));
-        break;
-    case Photo::LoopingMovie:
-        fixtures::writeFileBytes(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
-                                                               "/quicktime-endless-loop.mp4"));
-        break;
-    case Photo::RawWithLoopingMoviePreview:
-        fixtures::makeRw2WithPreview(path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) +
-                                                                   "/quicktime-endless-loop.mp4"));
-        break;
-    case Photo::PgfWithLoopingMovieInside:
-        fixtures::writeFileBytes(
-            path, fixtures::readFileBytes(std::string(TEST_DATA_DIR) + "/pgf-with-video-loop.pgf"));
-        break;
-    }
-}
 
 // A test with the platform's session and a fresh folder for its photos.
 template <typename Case>

@@ -31,6 +31,16 @@ Exiv2::ExifData canonExif() {
     return exif;
 }
 
+Exiv2::ExifData nikonExif() {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Model"] = "NIKON D850";
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(80, 10);
+    return exif;
+}
+
 std::string encodeExif(Exiv2::ExifData exif, Exiv2::ByteOrder byteOrder) {
     // Taken by value: newer releases of the library sort the entries while they encode them.
     Exiv2::Blob tiff;

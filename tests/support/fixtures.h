@@ -9,6 +9,9 @@ namespace fixtures {
 
 // The five shooting entries of a Canon EOS 40D frame: 1/160 s at F7.1, 135 mm, ISO 100.
 Exiv2::ExifData canonExif();
+// Another camera and other settings, to tell two photos' lines apart: 1/250 s at F8, 50 mm,
+// ISO 400.
+Exiv2::ExifData nikonExif();
 Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key);
 
 // The TIFF structure that the library encodes from `exif`: what an Exif block holds.

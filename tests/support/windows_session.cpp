@@ -1,6 +1,8 @@
+#include "notify_session.h"
 #include "platform_session.h"
 
 #include "fixtures.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -38,20 +42,26 @@ constexpr auto wineRunLimit = std::chrono::seconds(60);
 // program that Wine cannot start, or ends itself, then says why on standard error: Wine's
 // loader leaves some of those ways with status 1 and nothing else. Wine's consoles write in
 // the locale's character set.
-EnvironmentChanges wineEnvironment() {
+//
+// Wine's notification area needs a display: a session with one gets a private X server, whose
+// clipboard nobody else uses, and traces of the notification area (systray) and of the balloon
+// it shows (comctl32's tooltips), by which the tests read the balloon as Wine shows it.
+EnvironmentChanges wineEnvironment(const std::string& display = "") {
     return {"WINEPREFIX=" + winePrefix,
-            "WINEDEBUG=-all,err+all",
+            display.empty() ? "WINEDEBUG=-all,err+all"
+                            : "WINEDEBUG=-all,err+all,+systray,+tooltips",
             "WINEARCH=win64",
             "LC_ALL=C.UTF-8",
-            "DISPLAY",
+            display.empty() ? "DISPLAY" : "DISPLAY=" + display,
             "WAYLAND_DISPLAY"};
 }
 
-RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments) {
+RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& display = "") {
     std::vector<std::string> argv{wineProgram, program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
-    options.environment = wineEnvironment();
+    options.environment = wineEnvironment(display);
     options.timeout = wineRunLimit;
     return runProcess(argv, options);
 }
@@ -84,22 +94,125 @@ std::map<std::string, std::string> parseReport(const std::string& report) {
     return items;
 }
 
-class WindowsSession : public PlatformSession {
+// Appends the code point to `text` in UTF-8.
+void appendUtf8(std::string& text, char32_t point) {
+    if (point < 0x80) {
+        text += static_cast<char>(point);
+    } else if (point < 0x800) {
+        text += static_cast<char>(0xc0 | point >> 6);
+        text += static_cast<char>(0x80 | (point & 0x3f));
+    } else if (point < 0x10000) {
+        text += static_cast<char>(0xe0 | point >> 12);
+        text += static_cast<char>(0x80 | (point >> 6 & 0x3f));
+        text += static_cast<char>(0x80 | (point & 0x3f));
+    } else {
+        text += static_cast<char>(0xf0 | point >> 18);
+        text += static_cast<char>(0x80 | (point >> 12 & 0x3f));
+        text += static_cast<char>(0x80 | (point >> 6 & 0x3f));
+        text += static_cast<char>(0x80 | (point & 0x3f));
+    }
+}
+
+// A text as Wine's traces quote it, L"..." (debugstr_w), in UTF-8: a quote and a backslash
+// escaped with a backslash, line ends as \n, \r and \t, and every other character outside
+// printable ASCII as \ and its UTF-16 unit in four hex digits. Wine cuts a long text, and then
+// writes "..." after the closing quote: `cut` says so.
+std::string unquoteTraced(const std::string& quoted, bool& cut) {
+    const std::size_t close = quoted.rfind('"');
+    cut = close != std::string::npos && quoted.compare(close + 1, 3, "...") == 0;
+    const std::string inner = quoted.substr(0, close);
+    std::string text;
+    char16_t highSurrogate = 0;
+    for (std::size_t at = 0; at < inner.size(); ++at) {
+        if (inner[at] != '\\' || at + 1 >= inner.size()) {
+            text += inner[at];
+            continue;
+        }
+        const char escaped = inner[++at];
+        if (escaped == 'n' || escaped == 'r' || escaped == 't') {
+            text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : '\t';
+        } else if (std::isxdigit(static_cast<unsigned char>(escaped)) && at + 3 < inner.size()) {
+            const auto unit = static_cast<char16_t>(std::stoi(inner.substr(at, 4), nullptr, 16));
+            at += 3;
+            if (unit >= 0xd800 && unit < 0xdc00) {
+                highSurrogate = unit;
+            } else if (unit >= 0xdc00 && unit < 0xe000 && highSurrogate != 0) {
+                appendUtf8(text, 0x10000 + ((highSurrogate - 0xd800) << 10) + (unit - 0xdc00));
+                highSurrogate = 0;
+            } else {
+                appendUtf8(text, unit);
+            }
+        } else {
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+// The balloons that a run's trace shows: each with the title and the standard icon that the
+// balloon's tooltip was given (1 information, 3 error), and the last text added to a tooltip
+// before, which is the balloon's (the one before it is the icon's tip). The program must have
+// taken its icon out of the notification area again (NIM_DELETE) before it ended.
+std::vector<Notification> balloonsIn(const std::string& trace) {
+    static const std::regex addedText(R"(:TOOLTIPS_AddToolT add text L"(.*)$)");
+    static const std::regex title(
+        R"(:TOOLTIPS_SetTitleT hwnd = \w+, title = L"(.*), icon = 0*(\d+)$)");
+    std::vector<Notification> balloons;
+    std::string lastText;
+    bool textCut = false;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, addedText)) {
+            lastText = unquoteTraced(match[1], textCut);
+        } else if (std::regex_search(line, match, title)) {
+            bool titleCut = false;
+            const std::string titleText = unquoteTraced(match[1].str(), titleCut);
+            if (textCut) {
+                ADD_FAILURE() << "Wine's trace cut the balloon's text short: " << lastText;
+            }
+            balloons.push_back({titleText, lastText, match[2] == "3"});
+        }
+    }
+    const bool iconAdded = trace.find("Shell_NotifyIconW") != std::string::npos;
+    if (iconAdded && balloons.empty()) {
+        ADD_FAILURE() << "an icon went into the notification area without a balloon";
+    }
+    if (iconAdded && trace.find("Shell_NotifyIconW dwMessage = 2,") == std::string::npos) {
+        ADD_FAILURE() << "the icon was not taken out of the notification area (NIM_DELETE)";
+    }
+    return balloons;
+}
+
+// The clipboard programs and the wineserver of both kinds of session: shotnote's, and
+// shotnote-notify's, which has the notification area of Wine's desktop on a display of its own.
+class WindowsSession : public PlatformSession, public NotifySession {
 public:
-    WindowsSession()
-        : shotnote_(windowsBuild + "/shotnote.exe"),
+    explicit WindowsSession(bool notificationArea = false)
+        : shotnote_(windowsBuild + "/shotnote.exe"), notify_(windowsBuild + "/shotnote-notify.exe"),
           seedProgram_(windowsBuild + "/tests/seed_clipboard.exe"),
           readProgram_(windowsBuild + "/tests/read_clipboard.exe"),
           stalledPipeProgram_(windowsBuild + "/tests/stalled_pipe.exe") {
         const std::string build = "run scripts/build-windows.sh";
-        requireFile(shotnote_, build);
+        requireFile(notificationArea ? notify_ : shotnote_, build);
         requireFile(seedProgram_, build);
         requireFile(readProgram_, build);
         requireFile(stalledPipeProgram_, build);
         requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
+        if (notificationArea) {
+            xServer_ = std::make_unique<XvfbServer>();
+            display_ = xServer_->display();
+        }
         // The clipboard lives in the wineserver, which would otherwise exit between two
         // programs: it is kept alive for the session and ended with it.
         startWineServer();
+        if (notificationArea) {
+            // Wine's desktop process, started by the first seed, keeps the seed's standard
+            // error, and traces there what its notification area does.
+            seedErrorFile_ = traceFile_;
+            seedClipboard("desktop ready");
+            seedErrorFile_ = folder_.path("seed.err");
+        }
     }
 
     ~WindowsSession() override {
@@ -114,20 +227,29 @@ public:
         endWineServer();
     }
 
-    // What the wineserver reported meanwhile (a client it ended for a protocol error, for one)
-    // is added to the program's standard error, which a run's checks read.
     RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        const std::uintmax_t serverLogBefore = std::filesystem::file_size(serverLog_);
-        RunResult result = runUnderWine(shotnote_, arguments);
-        std::ifstream log(serverLog_);
-        log.seekg(static_cast<std::streamoff>(serverLogBefore));
-        const std::string serverSaid{std::istreambuf_iterator<char>(log),
-                                     std::istreambuf_iterator<char>()};
-        if (!serverSaid.empty()) {
-            result.err += "[wineserver] " + serverSaid;
+        return runProgram(shotnote_, arguments);
+    }
+
+    // The run's trace lines are kept apart from what the program itself writes to standard
+    // error, for the balloon to be read from them with what Wine's desktop traced meanwhile.
+    RunResult runNotify(const std::vector<std::string>& arguments) override {
+        const std::uintmax_t traceBefore = std::filesystem::file_size(traceFile_);
+        RunResult result = runProgram(notify_, arguments);
+        std::string programSaid;
+        lastTrace_ = textAfter(traceFile_, traceBefore);
+        std::istringstream lines(result.err);
+        static const std::regex traceLine("^([0-9a-f]{4}:)?trace:.*");
+        for (std::string line; std::getline(lines, line);) {
+            (std::regex_match(line, traceLine) ? lastTrace_ : programSaid) += line + "\n";
         }
+        result.err = programSaid;
         return result;
     }
+
+    std::string notifyProgramName() const override { return programPath(notify_); }
+
+    std::vector<Notification> notificationsOfLastRun() override { return balloonsIn(lastTrace_); }
 
     // Wine's drive Z: is the root folder.
     std::string programPath(const std::string& path) const override {
@@ -141,10 +263,10 @@ public:
     // clipboard, stays whatever the programs after it do and however long they take.
     void seedClipboard(const std::string& text) const override {
         SpawnOptions options;
-        options.environment = wineEnvironment();
+        options.environment = wineEnvironment(display_);
         options.readableOutput = true;
         options.writableInput = true;
-        options.errorFile = folder_.path("seed.err");
+        options.errorFile = seedErrorFile_;
         auto seed = std::make_unique<ChildProcess>(
             std::vector<std::string>{wineProgram, seedProgram_, text}, options);
         const std::optional<std::string> seeded = seed->readLine(wineRunLimit);
@@ -174,7 +296,7 @@ public:
     // in the code page, where letters beyond it become question marks. Anything else reads
     // with the status formatMismatch and read_clipboard.exe's whole report as its text.
     ClipboardRead readClipboard() const override {
-        const RunResult result = runUnderWine(readProgram_, {});
+        const RunResult result = runUnderWine(readProgram_, {}, display_);
         if (!result.exited || result.exitStatus != 0) {
             return {result.exited ? result.exitStatus : 128 + result.signal, result.err};
         }
@@ -216,6 +338,25 @@ public:
     }
 
 private:
+    // What the wineserver reported meanwhile (a client it ended for a protocol error, for one)
+    // is added to the program's standard error, which a run's checks read.
+    RunResult runProgram(const std::string& program,
+                         const std::vector<std::string>& arguments) const {
+        const std::uintmax_t serverLogBefore = std::filesystem::file_size(serverLog_);
+        RunResult result = runUnderWine(program, arguments, display_);
+        const std::string serverSaid = textAfter(serverLog_, serverLogBefore);
+        if (!serverSaid.empty()) {
+            result.err += "[wineserver] " + serverSaid;
+        }
+        return result;
+    }
+
+    static std::string textAfter(const std::string& path, std::uintmax_t offset) {
+        std::ifstream file(path, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(offset));
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
     // Ends a seed by ending its standard input, and waits until it has left. No signal: the
     // seed that came first also started Wine's desktop process, in its process group.
     static void endSeed(std::unique_ptr<ChildProcess> seed) {
@@ -254,7 +395,7 @@ private:
     // standard error it was given.
     void startWineServer() const {
         SpawnOptions options;
-        options.environment = wineEnvironment();
+        options.environment = wineEnvironment(display_);
         options.errorFile = serverLog_;
         ChildProcess starter({wineServer, "-p"}, options);
         const std::optional<int> status = starter.waitForExit(wineRunLimit);
@@ -266,7 +407,7 @@ private:
 
     void runWineServer(const std::string& option) const {
         RunOptions options;
-        options.environment = wineEnvironment();
+        options.environment = wineEnvironment(display_);
         // The persistent server leaves the foreground process and keeps inherited pipes open.
         options.output = OutputMode::Discard;
         options.timeout = wineRunLimit;
@@ -280,11 +421,19 @@ private:
     }
 
     std::string shotnote_;
+    std::string notify_;
     std::string seedProgram_;
     std::string readProgram_;
     std::string stalledPipeProgram_;
     fixtures::TempDir folder_;
     std::string serverLog_ = folder_.path("wineserver.err");
+    std::string seedErrorFile_ = folder_.path("seed.err");
+    // The notification area's session: its X server, and the trace of Wine's desktop process
+    // and of the last run.
+    std::unique_ptr<XvfbServer> xServer_;
+    std::string display_;
+    std::string traceFile_ = folder_.path("desktop-trace.err");
+    std::string lastTrace_;
     // The seed that runs now, and what it put there: the one text that may stand alone as
     // CF_UNICODETEXT.
     mutable std::unique_ptr<ChildProcess> seed_;
@@ -296,6 +445,10 @@ private:
 
 std::unique_ptr<PlatformSession> startWindowsSession() {
     return std::make_unique<WindowsSession>();
+}
+
+std::unique_ptr<NotifySession> startWindowsNotifySession() {
+    return std::make_unique<WindowsSession>(true);
 }
 
 } // namespace testsupport

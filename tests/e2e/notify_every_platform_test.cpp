@@ -1,0 +1,415 @@
+// What shotnote-notify, the program of the file managers' entries, does alike on freedesktop
+// desktops and on Windows, each case written once and run on each: the line it copies and the
+// notification that says so, the failures it shows with the clipboard left alone, and the
+// command lines it refuses. A platform's session starts the program there, seeds and reads the
+// clipboard with programs of that platform, and reads the notification that its real
+// notification server received: dunst on a private session bus and X server, or the balloon
+// of Wine's notification area. What only one platform does is tested on its own
+// (notify_freedesktop_test.cpp, tests/wine/notify_limit_test.sh).
+#include "fixtures.h"
+#include "notify_session.h"
+#include "test_photos.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
+const std::string markupLine = std::string(markupModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+// With a letter beyond ASCII, so that a clipboard that lost the text's encoding shows it.
+const std::string seedText = "text that was there before \xE2\x9C\x93";
+const std::string copied = "Shooting data copied";
+const std::string notCopied = "Nothing copied";
+
+struct Platform {
+    const char* name;
+    std::unique_ptr<NotifySession> (*start)();
+};
+
+void PrintTo(const Platform& platform, std::ostream* stream) {
+    *stream << platform.name;
+}
+
+const Platform freedesktop{"Freedesktop", startFreedesktopNotifySession};
+const Platform windows{"Windows", startWindowsNotifySession};
+
+// A photo of a case, made under its file name in a folder whose name has blanks and letters
+// beyond ASCII, as photos' folders often do.
+struct PhotoFile {
+    Photo kind;
+    std::string name;
+};
+
+const std::string photoFolder = "\xE5\x86\x99\xE7\x9C\x9F \xE3\x83\x95\xE3\x82\xA9\xE3\x83\x88";
+
+// The text of a case with "{path}" standing for the first photo's path as the program names
+// it, and "{name}" for its file name.
+std::string filledIn(std::string text, const std::string& path, const std::string& name) {
+    for (const auto& [placeholder, value] : {std::pair<std::string, std::string>{"{path}", path},
+                                             std::pair<std::string, std::string>{"{name}", name}}) {
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + value.size())) {
+            text.replace(at, placeholder.size(), value);
+        }
+    }
+    return text;
+}
+
+// A test with the platform's session and a fresh folder for its photos.
+template <typename Case>
+class OnEveryPlatform : public ::testing::TestWithParam<std::tuple<Platform, Case>> {
+protected:
+    void SetUp() override {
+        if (::mkdir(folder_.path(photoFolder).c_str(), 0755) != 0) {
+            FAIL() << "cannot make the photos' folder";
+        }
+        try {
+            session_ = platform().start();
+        } catch (const std::exception& error) {
+            FAIL() << "cannot start the " << platform().name << " session: " << error.what();
+        }
+    }
+
+    const Platform& platform() const { return std::get<0>(this->GetParam()); }
+    const Case& testCase() const { return std::get<1>(this->GetParam()); }
+    NotifySession& session() { return *session_; }
+
+    // Makes the photos and returns their paths as the program names them, in their order.
+    std::vector<std::string> photos(const std::vector<PhotoFile>& files) {
+        std::vector<std::string> paths;
+        for (const PhotoFile& file : files) {
+            const std::string path = folder_.path(photoFolder + "/" + file.name);
+            makePhoto(file.kind, path);
+            paths.push_back(session().programPath(path));
+        }
+        return paths;
+    }
+
+    // Puts seedText on the clipboard through another program of the platform; a failure of
+    // that set-up is reported as one, apart from any failure of shotnote-notify.
+    bool seedClipboard() {
+        try {
+            session().seedClipboard(seedText);
+            return true;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "set-up failed, shotnote-notify was not run: " << error.what();
+            return false;
+        }
+    }
+
+    // The run prints nothing, ends with status 0, leaves `line` on the clipboard and shows
+    // `notification`.
+    void expectCopied(const std::vector<std::string>& arguments, const std::string& line,
+                      const Notification& notification) {
+        if (!seedClipboard()) {
+            return;
+        }
+        const RunResult run = session().runNotify(arguments);
+        EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty())
+            << "expected a quiet success, saw " << run;
+        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, line}));
+        EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
+    }
+
+    // The run prints shotnote's one line "Error '<message>'", ends with status 255, leaves the
+    // clipboard as it was and shows `notification`.
+    void expectFailed(const std::vector<std::string>& arguments, const std::string& message,
+                      const Notification& notification) {
+        if (!seedClipboard()) {
+            return;
+        }
+        const RunResult run = session().runNotify(arguments);
+        EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
+        EXPECT_EQ(run.out, "Error '" + message + "'" + session().lineEnd());
+        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, seedText}));
+        EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
+    }
+
+    fixtures::TempDir folder_;
+    std::unique_ptr<NotifySession> session_;
+};
+
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>& info) {
+    return std::get<1>(info.param).name;
+}
+
+// Each table runs on both platforms, its tests named after the platform first.
+#define ON_EVERY_PLATFORM(suite, cases)                                                            \
+    INSTANTIATE_TEST_SUITE_P(Freedesktop, suite,                                                   \
+                             ::testing::Combine(::testing::Values(freedesktop), cases),            \
+                             caseName<suite::Case>);                                               \
+    INSTANTIATE_TEST_SUITE_P(Windows, suite,                                                       \
+                             ::testing::Combine(::testing::Values(windows), cases),                \
+                             caseName<suite::Case>)
+
+// ---------------------------------------------------------------------------------------------
+// Copies: the line on the clipboard and in the notification, with the options given before the
+// photos. Of several photos, as a file manager passes a selection, the first is read and named.
+
+struct CopyCase {
+    const char* name;
+    std::vector<PhotoFile> photos;
+    std::vector<std::string> options;
+    std::string line;
+    std::string summary;
+    std::string body; // "{name}" stands for the first photo's file name
+    // A selection of several photos runs more than once, since a race would show as a result
+    // that changes from run to run.
+    int runs = 1;
+};
+
+void PrintTo(const CopyCase& copyCase, std::ostream* stream) {
+    *stream << copyCase.name;
+}
+
+class Copies : public OnEveryPlatform<CopyCase> {
+public:
+    using Case = CopyCase;
+};
+
+TEST_P(Copies, PutTheLineOnTheClipboardAndInTheNotification) {
+    std::vector<std::string> arguments = testCase().options;
+    const std::vector<std::string> paths = photos(testCase().photos);
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    const Notification notification{
+        testCase().summary, filledIn(testCase().body, paths[0], testCase().photos[0].name), false};
+    for (int run = 1; run <= testCase().runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        expectCopied(arguments, testCase().line, notification);
+    }
+}
+
+ON_EVERY_PLATFORM(
+    Copies, ::testing::Values(CopyCase{"OnePhoto",
+                                       {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"}},
+                                       {},
+                                       canonLine,
+                                       copied,
+                                       canonLine},
+                              // Shown as it is, whether the server reads markup or not.
+                              CopyCase{"CharactersOfMarkup",
+                                       {{Photo::MarkupModel, "markup.jpg"}},
+                                       {},
+                                       markupLine,
+                                       copied,
+                                       markupLine},
+                              CopyCase{"PatternAndSeparator",
+                                       {{Photo::Canon, "canon.jpg"}},
+                                       {"-pat", "LF", "-sep", "/"},
+                                       "135.0 mm / F7.1",
+                                       copied,
+                                       "135.0 mm / F7.1"},
+                              CopyCase{"AllFourOptionsFirstOfTwo",
+                                       {{Photo::Nikon, "nikon.jpg"}, {Photo::Canon, "canon.jpg"}},
+                                       {"-pre", "[", "-post", "]", "-sep", "~", "-pat", "MI"},
+                                       "[NIKON D850 ~ ISO 400]",
+                                       copied + " (first of 2 photos)",
+                                       "[NIKON D850 ~ ISO 400]\n{name}"},
+                              CopyCase{"FirstOfThree",
+                                       {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"},
+                                        {Photo::Nikon, "nikon.jpg"},
+                                        {Photo::JpegWithoutExif, "no-exif.jpg"}},
+                                       {},
+                                       canonLine,
+                                       copied + " (first of 3 photos)",
+                                       canonLine + "\n{name}",
+                                       3},
+                              CopyCase{"FirstOfTwo",
+                                       {{Photo::Nikon, "nikon.jpg"}, {Photo::Canon, "canon.jpg"}},
+                                       {},
+                                       nikonLine,
+                                       copied + " (first of 2 photos)",
+                                       nikonLine + "\n{name}",
+                                       3}));
+
+// ---------------------------------------------------------------------------------------------
+// Failures: shotnote's error line and status, the clipboard as it was, and the notification
+// that nothing was copied, and why.
+
+struct FailureCase {
+    const char* name;
+    std::vector<PhotoFile> photos;
+    std::vector<std::string> options;
+    // shotnote's message in its error line; "{path}" stands for the first photo's path.
+    std::string message;
+    std::string summary;
+    // "{path}" and "{name}" stand for the first photo's path and file name.
+    std::string body;
+    int runs = 1;
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* stream) {
+    *stream << failure.name;
+}
+
+class Failures : public OnEveryPlatform<FailureCase> {
+public:
+    using Case = FailureCase;
+};
+
+TEST_P(Failures, CopyNothingAndSayWhy) {
+    std::vector<std::string> arguments = testCase().options;
+    const std::vector<std::string> paths = photos(testCase().photos);
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    const std::string& name = testCase().photos[0].name;
+    const Notification notification{testCase().summary, filledIn(testCase().body, paths[0], name),
+                                    true};
+    for (int run = 1; run <= testCase().runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        expectFailed(arguments, filledIn(testCase().message, paths[0], name), notification);
+    }
+}
+
+const std::string noExif = "{path}: No Exif data found in the file";
+const std::string videoInside =
+    "{path}: The file carries a video where a photo's metadata should be";
+
+ON_EVERY_PLATFORM(Failures, ::testing::Values(FailureCase{"NoIsoEntry",
+                                                          {{Photo::CanonWithoutIso, "no-iso.jpg"}},
+                                                          {},
+                                                          "Value not set",
+                                                          notCopied,
+                                                          "Value not set"},
+                                              FailureCase{"NoExif",
+                                                          {{Photo::JpegWithoutExif, "no exif.jpg"}},
+                                                          {},
+                                                          noExif,
+                                                          notCopied,
+                                                          noExif},
+                                              FailureCase{"NoExifFirstOfThree",
+                                                          {{Photo::JpegWithoutExif, "no-exif.jpg"},
+                                                           {Photo::Canon, "canon.jpg"},
+                                                           {Photo::Nikon, "nikon.jpg"}},
+                                                          {},
+                                                          noExif,
+                                                          notCopied + " (first of 3 photos)",
+                                                          noExif + "\n{name}",
+                                                          3},
+                                              // Sent the 0.27 library's video reader into a
+                                              // loop that never ended.
+                                              FailureCase{"VideoInsideAPhoto",
+                                                          {{Photo::PgfWithLoopingMovieInside,
+                                                            "video inside.pgf"}},
+                                                          {},
+                                                          videoInside,
+                                                          notCopied,
+                                                          videoInside}));
+
+// ---------------------------------------------------------------------------------------------
+// A read that never returns, whatever the reason, ends at the read's budget of 10 s, with
+// shotnote's error line and a notification that says so.
+
+struct StallCase {
+    const char* name;
+};
+
+void PrintTo(const StallCase& stall, std::ostream* stream) {
+    *stream << stall.name;
+}
+
+class Stalls : public OnEveryPlatform<StallCase> {
+public:
+    using Case = StallCase;
+};
+
+TEST_P(Stalls, EndAtTheReadsBudget) {
+    const std::string photo = session().stalledPhoto(folder_.root());
+    const std::string message = photo + ": Reading the file took longer than 10 s";
+    expectFailed({photo}, message, Notification{notCopied, message, true});
+}
+
+ON_EVERY_PLATFORM(Stalls, ::testing::Values(StallCase{"PhotoThatIsNeverRead"}));
+
+// ---------------------------------------------------------------------------------------------
+// Command lines that break the rule (options, each with its value, before the photos): the
+// problem and the usage text, status 1, no notification and the clipboard left alone.
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    // The line before the usage text; none without any argument.
+    std::string problem;
+};
+
+void PrintTo(const UsageCase& usage, std::ostream* stream) {
+    *stream << usage.name;
+}
+
+class UsageErrors : public OnEveryPlatform<UsageCase> {
+public:
+    using Case = UsageCase;
+};
+
+TEST_P(UsageErrors, PrintTheProblemAndTheUsageAndShowNothing) {
+    std::vector<std::string> arguments = testCase().arguments;
+    for (std::string& argument : arguments) {
+        if (argument == "{photo}") {
+            argument = photos({{Photo::Canon, "canon.jpg"}})[0];
+        }
+    }
+    if (!seedClipboard()) {
+        return;
+    }
+    const RunResult run = session().runNotify(arguments);
+
+    const std::string name = session().notifyProgramName();
+    const std::vector<std::string> usage = {
+        "Usage: " + name + " [optional parameters] photo...",
+        "",
+        "Copies the shooting data of the first photo to the clipboard, as shotnote does,",
+        "and shows the line, or why nothing was copied, in a desktop notification.",
+        "The optional parameters are shotnote's and come before the photos.",
+        "",
+        "Parameters:",
+        "-pre      Pre-tags",
+        "          Default: empty",
+        "-post     Post-tags",
+        "          Default: empty",
+        "-sep      Separator text",
+        "          Default: |",
+        "-pat      Pattern of exif data",
+        "          Can be any combination of the following:",
+        "          M : Camera model",
+        "          I : ISO",
+        "          E : Exposure time",
+        "          L : Focal length",
+        "          F : Focal number",
+        "          Default: MIELF",
+    };
+    const std::string lineEnd = session().lineEnd();
+    std::string expected;
+    if (!testCase().problem.empty()) {
+        expected = name + ": " + testCase().problem + lineEnd + lineEnd;
+    }
+    for (const std::string& line : usage) {
+        expected += line + lineEnd;
+    }
+    EXPECT_TRUE(run.exited && run.exitStatus == 1 && run.err.empty()) << run;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{});
+}
+
+ON_EVERY_PLATFORM(
+    UsageErrors,
+    ::testing::Values(UsageCase{"NoArgument", {}, ""},
+                      UsageCase{"OptionsWithoutAPhoto", {"-pat", "MI"}, "no photo given"},
+                      UsageCase{"OptionWithoutItsValue", {"-pat"}, "the option -pat needs a value"},
+                      UsageCase{"UnknownOption", {"-x", "y", "{photo}"}, "unknown option -x"},
+                      UsageCase{
+                          "OptionAfterThePhotos",
+                          {"{photo}", "-pat", "M"},
+                          "the option -pat comes after a photo; options go before the photos"}));
+
+} // namespace

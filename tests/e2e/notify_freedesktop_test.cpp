@@ -1,0 +1,229 @@
+// What shotnote-notify does on freedesktop desktops alone, against the real dunst daemon (or no
+// server at all) on a private session bus and X server: the body in the form that the server
+// reads, one notification replacing the previous one by the id kept in the runtime folder, the
+// run without a server or a bus, the bound on the whole run, and a file name that is no UTF-8.
+// The cases that Windows shares are in notify_every_platform_test.cpp.
+#include "fixtures.h"
+#include "freedesktop_notify_session.h"
+#include "test_photos.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
+const std::string markupLine = std::string(markupModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string escapedMarkupLine =
+    "O'Brien &lt;Pro&gt; &amp; \"Co\" \\ 1 | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string seedText = "seeded";
+
+// A photo of `kind` in the session's folder.
+std::string photo(const FreedesktopNotifySession& session, Photo kind, const std::string& name) {
+    const std::string path = session.folder().path(name);
+    makePhoto(kind, path);
+    return path;
+}
+
+// The body goes over the bus escaped for a server that says it reads markup, and as it is to
+// one that does not (dunst offers the capability "body-markup" unless told "markup = no"); the
+// screen shows the line as it is either way.
+TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
+    struct MarkupCase {
+        DunstMarkup markup;
+        const char* name;
+        std::string sentBody;
+    };
+    const MarkupCase cases[] = {{DunstMarkup::Full, "full", escapedMarkupLine},
+                                {DunstMarkup::Strip, "strip", escapedMarkupLine},
+                                {DunstMarkup::No, "no", markupLine}};
+    FreedesktopNotifySession session(std::nullopt);
+    const std::string markupPhoto = photo(session, Photo::MarkupModel, "markup.jpg");
+    for (const MarkupCase& markupCase : cases) {
+        SCOPED_TRACE(std::string("markup = ") + markupCase.name);
+        session.startDunst(markupCase.markup);
+        session.seedClipboard(seedText);
+        const RunResult run = session.runNotify({markupPhoto});
+        EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
+        EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, markupLine}));
+        EXPECT_EQ(session.notificationsOfLastRun(),
+                  (std::vector<Notification>{{"Shooting data copied", markupLine, false}}));
+        EXPECT_EQ(session.sentNotifications().back().body, markupCase.sentBody);
+        session.stopDunst();
+    }
+}
+
+// Each notification replaces the previous one by the id that the server gave it, kept in the
+// runtime folder; a damaged or outdated id, or no runtime folder, only means that nothing is
+// replaced.
+TEST(NotifyFreedesktop, ReplacesTheLastNotification) {
+    FreedesktopNotifySession session;
+    const std::string idFile = session.runtimeFolder() + "/shotnote-notification-id";
+    const std::string canon = photo(session, Photo::Canon, "canon.jpg");
+    const std::string nikon = photo(session, Photo::Nikon, "nikon.jpg");
+    const std::string noExif = photo(session, Photo::JpegWithoutExif, "no-exif.jpg");
+    const auto lastCall = [&session] { return session.sentNotifications().back(); };
+    const auto storedId = [&idFile] { return fixtures::readFileBytes(idFile); };
+
+    // Three runs in a row, the last one failing: one notification on display, the last one.
+    for (const std::string& path : {canon, nikon, noExif}) {
+        session.runNotify({path});
+    }
+    const std::vector<SentNotification> three = session.sentNotifications();
+    ASSERT_EQ(three.size(), 3u);
+    ASSERT_TRUE(three[0].answeredId);
+    const std::uint32_t first = *three[0].answeredId;
+    EXPECT_EQ(three[0].replacesId, 0u);
+    for (std::size_t i = 1; i < three.size(); ++i) {
+        EXPECT_EQ(three[i].replacesId, first) << "run " << i + 1;
+        EXPECT_EQ(three[i].answeredId, first) << "run " << i + 1;
+    }
+    EXPECT_EQ(storedId(), std::to_string(first) + "\n");
+    waitUntil([&session] { return session.dunst().displayedCount() >= 1; },
+              std::chrono::seconds(5));
+    EXPECT_EQ(session.dunst().displayedCount(), 1u);
+    session.dunst().closeAll();
+    const ShownNotification shown = session.dunst().history().front();
+    EXPECT_EQ(shown.id, static_cast<std::int32_t>(first));
+    EXPECT_EQ(shown.appName, "shotnote");
+    EXPECT_EQ(shown.summary, "Nothing copied");
+
+    // An outdated id: its notification was closed (above), so the next run replaces nothing
+    // that is still there, and gets an id of its own.
+    RunResult run = session.runNotify({nikon});
+    EXPECT_EQ(run.exitStatus, 0) << run;
+    EXPECT_EQ(lastCall().replacesId, first);
+    ASSERT_TRUE(lastCall().answeredId);
+    EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId) + "\n");
+    EXPECT_EQ(session.notificationsOfLastRun(),
+              (std::vector<Notification>{{"Shooting data copied", nikonLine, false}}));
+
+    // A damaged id file is no id: nothing is replaced, and the new id is stored.
+    for (const std::string damaged : {"garbage", "-3", "99999999999", ""}) {
+        SCOPED_TRACE("id file \"" + damaged + "\"");
+        fixtures::writeFileBytes(idFile, damaged + "\n");
+        run = session.runNotify({canon});
+        EXPECT_EQ(run.exitStatus, 0) << run;
+        EXPECT_EQ(lastCall().replacesId, 0u);
+        ASSERT_TRUE(lastCall().answeredId);
+        EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId) + "\n");
+    }
+    session.dunst().closeAll();
+
+    // Without a runtime folder no id is kept: two runs leave two notifications.
+    for (const std::string& path : {canon, nikon}) {
+        run = session.runNotifyWith({path}, {"XDG_RUNTIME_DIR"});
+        EXPECT_EQ(run.exitStatus, 0) << run;
+        EXPECT_EQ(lastCall().replacesId, 0u);
+    }
+    waitUntil([&session] { return session.dunst().displayedCount() >= 2; },
+              std::chrono::seconds(5));
+    EXPECT_EQ(session.dunst().displayedCount(), 2u);
+}
+
+// Without a notification server on the session bus, or without a session bus at all, the copy
+// happens as it would with one, with shotnote's status and output; one line on standard error
+// says that no notification was shown, and why.
+TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
+    FreedesktopNotifySession session(std::nullopt);
+    const std::string canon = photo(session, Photo::Canon, "canon.jpg");
+    const std::string noExif = photo(session, Photo::JpegWithoutExif, "no-exif.jpg");
+    struct Where {
+        const char* name;
+        EnvironmentChanges environment;
+        // What the line on standard error gives as the reason, as a regular expression.
+        std::string reason;
+    };
+    const Where places[] = {
+        {"a bus without a notification server", {}, "gdbus: .*ServiceUnknown.*"},
+        {"no session bus",
+         {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + session.folder().path("no-bus")},
+         "gdbus: .*Could not connect.*"},
+        // Without libglib2.0-bin, which the package only recommends.
+        {"no gdbus",
+         {"PATH=" + session.folder().path("empty")},
+         "cannot run gdbus: No such file or directory"},
+    };
+    for (const Where& where : places) {
+        for (const bool copies : {true, false}) {
+            SCOPED_TRACE(std::string(where.name) + (copies ? ", a photo" : ", no Exif"));
+            session.seedClipboard(seedText);
+            const RunResult run =
+                session.runNotifyWith({copies ? canon : noExif}, where.environment);
+            EXPECT_TRUE(run.exited) << run;
+            EXPECT_EQ(run.exitStatus, copies ? 0 : 255);
+            EXPECT_EQ(run.out,
+                      copies ? "" : "Error '" + noExif + ": No Exif data found in the file'\n");
+            EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, copies ? canonLine : seedText}));
+            const std::regex oneLine(std::regex_replace(session.notifyProgramName(),
+                                                        std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                                        R"(\$&)") +
+                                     ": no notification shown: " + where.reason + "\n");
+            EXPECT_TRUE(std::regex_match(run.err, oneLine))
+                << "standard error is not one line giving the reason " << where.reason << ": "
+                << run.err;
+        }
+    }
+    EXPECT_EQ(session.sentNotifications().size(), 0u);
+}
+
+// The whole run, the copy and the notification together, ends within its limit (10 s) whatever
+// the X server and the notification server do: here an X server stopped with SIGSTOP, which
+// takes the connection and answers nothing, and a notification server that answers
+// GetCapabilities and then never Notify. The copy fails at the X budget, the notification is
+// given up at the run's deadline, and the clipboard is as it was once the X server goes on.
+TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
+    FreedesktopNotifySession session(std::nullopt);
+    const std::string canon = photo(session, Photo::Canon, "canon.jpg");
+    SpawnOptions options;
+    options.readableOutput = true;
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + session.busAddress()};
+    // Debian's own Python, which has GObject's bindings (python3-gi).
+    ChildProcess silentServer({"/usr/bin/python3", SILENT_NOTIFICATION_SERVER}, options);
+    ASSERT_EQ(silentServer.readLine(std::chrono::seconds(30)), "ready")
+        << "the silent notification server did not take its name";
+
+    session.seedClipboard(seedText);
+    session.xServer().pause();
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult run = session.runNotifyWith({canon}, {}, std::chrono::seconds(60));
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    session.xServer().resume();
+
+    // The run's limit, and a margin for starting and ending the program on a loaded machine.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(10000 + 3000));
+    EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+    EXPECT_EQ(run.out, "Error 'Cannot open the clipboard: the X server " +
+                           session.xServer().display() + " did not answer within 2 s'\n");
+    // gdbus gives up on the reply itself, or is ended at the run's deadline.
+    const std::string prefix = session.notifyProgramName() + ": no notification shown: gdbus";
+    EXPECT_TRUE(run.err == prefix + ": Error: Timeout was reached\n" ||
+                (run.err.rfind(prefix + " did not finish within ", 0) == 0 &&
+                 run.err.find('\n') == run.err.size() - 1))
+        << "standard error is not one line saying that gdbus ran out of time: " << run.err;
+    EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
+}
+
+// D-Bus carries UTF-8 only: a byte of a Latin-1 file name, which is none, shows as U+FFFD.
+TEST(NotifyFreedesktop, ShowsAFileNameThatIsNoUtf8) {
+    FreedesktopNotifySession session;
+    const std::string latin1 = photo(session, Photo::JpegWithoutExif, "caf\xE9.jpg");
+    const std::string shown = session.folder().path("caf\xEF\xBF\xBD.jpg");
+    session.seedClipboard(seedText);
+    const RunResult run = session.runNotify({latin1});
+    EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
+    EXPECT_EQ(run.out, "Error '" + latin1 + ": No Exif data found in the file'\n");
+    EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_EQ(session.notificationsOfLastRun(),
+              (std::vector<Notification>{
+                  {"Nothing copied", shown + ": No Exif data found in the file", true}}));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "freedesktop_notify_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+// The body as it must go over the bus for a server to show `text`: escaped where the server
+// reads markup, whose tags and entities it would otherwise take for markup.
+std::string bodyForServer(const std::string& text, DunstMarkup markup) {
+    if (markup == DunstMarkup::No) {
+        return text;
+    }
+    std::string escaped;
+    for (const char character : text) {
+        switch (character) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+FreedesktopNotifySession::FreedesktopNotifySession(std::optional<DunstMarkup> server)
+    : bus_(folder_.root()), monitor_(bus_.address()) {
+    for (const char* name : {"runtime", "config", "home"}) {
+        if (::mkdir(folder_.path(name).c_str(), 0700) != 0) {
+            throw std::runtime_error("cannot make " + folder_.path(name));
+        }
+    }
+    if (server) {
+        startDunst(*server);
+    }
+}
+
+std::string FreedesktopNotifySession::notifyProgramName() const {
+    return SHOTNOTE_NOTIFY_BINARY;
+}
+
+void FreedesktopNotifySession::seedClipboard(const std::string& text) const {
+    testsupport::seedClipboard(xServer_.display(), text);
+}
+
+ClipboardRead FreedesktopNotifySession::readClipboard() const {
+    return testsupport::readClipboard(xServer_.display());
+}
+
+void FreedesktopNotifySession::startDunst(DunstMarkup markup) {
+    dunst_.reset();
+    dunst_ =
+        std::make_unique<DunstServer>(xServer_.display(), bus_.address(), folder_.root(), markup);
+    markup_ = markup;
+}
+
+RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>& arguments,
+                                                  const EnvironmentChanges& changes,
+                                                  Seconds timeout) {
+    callsBeforeRun_ = monitor_.calls(std::chrono::seconds(0)).size();
+    std::vector<std::string> argv{SHOTNOTE_NOTIFY_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    // Nothing of the user's desktop: no Wayland session, and a home and folders of its own.
+    options.environment = {
+        xServer_.displayVariable(),           "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
+        "XDG_RUNTIME_DIR=" + runtimeFolder(), "XDG_CONFIG_HOME=" + folder_.path("config"),
+        "HOME=" + folder_.path("home"),       "WAYLAND_DISPLAY"};
+    options.environment.insert(options.environment.end(), changes.begin(), changes.end());
+    options.timeout = timeout;
+    return runProcess(argv, options);
+}
+
+std::vector<Notification> FreedesktopNotifySession::notificationsOfLastRun() {
+    // The run has had its answers by the time it ended; the bus passes the calls on to the
+    // monitor as it routes them.
+    monitor_.settle();
+    const std::vector<SentNotification>& calls = monitor_.calls();
+    std::vector<Notification> shown;
+    for (std::size_t i = callsBeforeRun_; i < calls.size(); ++i) {
+        shown.push_back({calls[i].summary, calls[i].body, calls[i].icon == "dialog-error"});
+    }
+    callsBeforeRun_ = calls.size();
+    if (shown.empty() || !dunst_) {
+        return shown;
+    }
+
+    // The last one as dunst shows it: its text after dunst has read the markup, which the bus's
+    // body must be the form of, with nothing that dunst could not read.
+    const SentNotification& sent = calls.back();
+    EXPECT_EQ(sent.appName, "shotnote");
+    if (!sent.answeredId) {
+        ADD_FAILURE() << "dunst did not answer the notification: " << sent.errorName;
+        return shown;
+    }
+    if (!waitUntil([&] { return dunst_->displayedCount() >= 1; }, std::chrono::seconds(5))) {
+        ADD_FAILURE() << "dunst displays no notification";
+        return shown;
+    }
+    EXPECT_EQ(dunst_->markupComplaints(), "") << "dunst could not read the body's markup";
+    dunst_->closeAll();
+    const std::vector<ShownNotification> history = dunst_->history();
+    if (history.empty()) {
+        ADD_FAILURE() << "dunst's history is empty";
+        return shown;
+    }
+    const ShownNotification& newest = history.front();
+    EXPECT_EQ(static_cast<std::uint32_t>(newest.id), *sent.answeredId);
+    EXPECT_EQ(newest.appName, "shotnote");
+    EXPECT_EQ(newest.summary, sent.summary);
+    EXPECT_EQ(sent.body, bodyForServer(newest.text, *markup_))
+        << "the body on the bus is not the displayed text in the form the server reads";
+    shown.back().body = newest.text;
+    return shown;
+}
+
+std::unique_ptr<NotifySession> startFreedesktopNotifySession() {
+    return std::make_unique<FreedesktopNotifySession>();
+}
+
+} // namespace testsupport

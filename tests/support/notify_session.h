@@ -1,0 +1,65 @@
+#pragma once
+
+// One platform's session as the tests of shotnote-notify see it: how the program starts there,
+// programs independent of it that seed the clipboard and read it back, and the notifications
+// that the platform's real notification server received and shows. One file per platform
+// implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server)
+// and windows_session.cpp (the balloon of Wine's notification area).
+#include "process.h"
+#include "x_clipboard.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A notification as the user sees it.
+struct Notification {
+    std::string summary;
+    std::string body;
+    // Shown with the error icon (dialog-error, the balloon's error icon) rather than the
+    // icon of a copy (edit-copy, the balloon's information icon).
+    bool error = false;
+
+    bool operator==(const Notification& other) const {
+        return summary == other.summary && body == other.body && error == other.error;
+    }
+};
+inline std::ostream& operator<<(std::ostream& stream, const Notification& notification) {
+    return stream << "{summary \"" << notification.summary << "\", body \"" << notification.body
+                  << "\", " << (notification.error ? "error icon" : "copy icon") << "}";
+}
+
+class NotifySession {
+public:
+    virtual ~NotifySession() = default;
+
+    // Runs the platform's shotnote-notify with `arguments` and waits until it ends.
+    virtual RunResult runNotify(const std::vector<std::string>& arguments) = 0;
+    // The program as it names itself in its usage text.
+    virtual std::string notifyProgramName() const = 0;
+    // A path of this machine's file system as the program names it there.
+    virtual std::string programPath(const std::string& path) const = 0;
+    // Puts `text` on the clipboard through another program; returns once it reads back.
+    virtual void seedClipboard(const std::string& text) const = 0;
+    // The clipboard's text, in UTF-8, as another program pastes it.
+    virtual ClipboardRead readClipboard() const = 0;
+    // How the program ends a line it prints: "\n", or "\r\n" from the Windows C runtime.
+    virtual std::string lineEnd() const = 0;
+    // A photo that the program can open but whose first read never returns, as on a file
+    // system that has stopped answering, as the program names it; made in `folder` where the
+    // platform keeps it as a file there.
+    virtual std::string stalledPhoto(const std::string& folder) const = 0;
+    // The notifications of the last run, as the notification server received them and shows
+    // them. What only one platform can check of them (the bus's message against the shown
+    // text, the icon taken out of the notification area) is checked here, as a failure of
+    // the test.
+    virtual std::vector<Notification> notificationsOfLastRun() = 0;
+};
+
+std::unique_ptr<NotifySession> startFreedesktopNotifySession();
+std::unique_ptr<NotifySession> startWindowsNotifySession();
+
+} // namespace testsupport
