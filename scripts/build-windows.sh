@@ -19,10 +19,10 @@ deps="$build/deps"
 prefix="$deps/prefix"
 toolchain="$PWD/cmake/mingw-w64-x86_64.cmake"
 
-# quietly, and derive_source_entries and fetch_debian_sources: Debian's source packages,
-# through an apt configuration of this build's own.
-# shellcheck source=scripts/cross-build.sh
-source scripts/cross-build.sh
+# quietly, fetch_debian_sources (Debian's source packages, through an apt configuration of this
+# build's own) and build_expat_and_exiv2.
+# shellcheck source=scripts/lib/cross-build.sh
+source scripts/lib/cross-build.sh
 
 # Builds expat and Exiv2 for Windows and installs them, with their CMake packages, into the
 # prefix. Everything this function does is its recipe: a change to it rebuilds the libraries.
@@ -34,35 +34,11 @@ build_libraries() {
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
         -DBUILD_SHARED_LIBS=OFF -Wno-dev)
 
-    # Static, without its programs: Exiv2's XMP support parses with it. Its source package
-    # keeps the library in a folder of the upstream repository's layout, or at the top.
-    local expat_source
-    for expat_source in "$deps"/src/expat-*/expat "$deps"/src/expat-*; do
-        [[ -f "$expat_source/CMakeLists.txt" ]] && break
-    done
-    quietly "$deps/build/expat-configure.log" cmake -S "$expat_source" -B "$deps/build/expat" \
-        "${common[@]}" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
-        -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
-        -DEXPAT_BUILD_PKGCONFIG=OFF
-    # Debian's security patches test "XML_DTD == 1", as its autotools build defines it; the
-    # CMake build defines the macro empty.
-    sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$deps/build/expat/expat_config.h"
-    quietly "$deps/build/expat-build.log" cmake --build "$deps/build/expat" -j2 --target install
-
-    # The readers Debian's own build has (XMP, PNG through zlib, BMFF, video), without the
-    # network access, translations and programs that shotnote does not use. Options of one
-    # release line that the other lacks are ignored by it.
-    quietly "$deps/build/exiv2-configure.log" cmake -S "$(echo "$deps"/src/exiv2-*/)" \
-        -B "$deps/build/exiv2" "${common[@]}" \
-        -DZLIB_USE_STATIC_LIBS=ON -DEXIV2_ENABLE_XMP=ON -DEXIV2_ENABLE_PNG=ON \
-        -DEXIV2_ENABLE_BMFF=ON -DEXIV2_ENABLE_VIDEO=ON -DEXIV2_ENABLE_NLS=OFF \
-        -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_BROTLI=OFF -DEXIV2_ENABLE_INIH=OFF \
-        -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF \
-        -DEXIV2_BUILD_DOC=OFF -DEXIV2_ENABLE_DYNAMIC_RUNTIME=OFF
-    quietly "$deps/build/exiv2-build.log" cmake --build "$deps/build/exiv2" -j2 --target install
+    build_expat_and_exiv2 "$deps/build" "${common[@]}"
 }
 
-recipe="$( (declare -f derive_source_entries fetch_debian_sources build_libraries
+recipe="$( (declare -f derive_source_entries fetch_debian_sources build_expat_and_exiv2 \
+    build_libraries
     cat "$toolchain") | sha256sum | cut -d' ' -f1)"
 if [[ "$(cat "$prefix/recipe" 2>/dev/null)" != "$recipe" ]]; then
     echo "build-windows: building expat and Exiv2 for Windows from Debian's sources"

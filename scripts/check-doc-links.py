@@ -62,10 +62,15 @@ def broken_links(pages, within):
 
 def tree_files():
     """The files of the source tree, relative to it: those git tracks or would add, or, outside
-    a git work tree (an unpacked source archive), every file but the build folders'."""
-    listed = subprocess.run(["git", "-C", TOP, "ls-files", "--cached", "--others",
-                             "--exclude-standard"], capture_output=True, text=True)
-    if listed.returncode == 0:
+    a git work tree or without git (an unpacked source archive), every file but the build
+    folders'."""
+    try:
+        listed = subprocess.run(["git", "-C", TOP, "ls-files", "--cached", "--others",
+                                 "--exclude-standard"], capture_output=True, text=True)
+    except OSError:
+        # No git on the machine: a source archive unpacked where git was never installed.
+        listed = None
+    if listed is not None and listed.returncode == 0:
         return [path for path in listed.stdout.splitlines() if os.path.exists(os.path.join(TOP, path))]
     files = []
     for folder, subfolders, names in os.walk(TOP):

@@ -56,7 +56,9 @@ install_zig() {
     rm -rf "$folder"
 }
 
-packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev libsystemd-dev)
+# shellcheck source=scripts/lib/packages.sh
+source "$(dirname "$0")/lib/packages.sh"
+packages=("${build_packages[@]}")
 if [[ "${1:-build}" == windows ]]; then
     packages=("${windows_packages[@]}")
 elif [[ "${1:-build}" == macos ]]; then
@@ -89,7 +91,7 @@ elif [[ "${1:-build}" == test ]]; then
 elif [[ "${1:-build}" == e2e-test ]]; then
     packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon)
 elif [[ "${1:-build}" == package ]]; then
-    packages+=(dpkg-dev file lintian devscripts man-db xvfb xclip)
+    packages+=("${debian_package_tools[@]}" lintian devscripts man-db xvfb xclip)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
         wl-clipboard xfce4-settings xfce4-clipman dbus-daemon)
@@ -105,12 +107,7 @@ else
     packages+=(libgtest-dev xvfb xclip)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
+mapfile -t missing < <(missing_packages "${packages[@]}")
 if ((${#missing[@]} > 0)); then
     echo "Installing: ${missing[*]}"
     apt-get update -qq

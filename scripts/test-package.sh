@@ -9,14 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh package
+# shellcheck source=scripts/lib/debian-package.sh
+source scripts/lib/debian-package.sh
 
-build=${1:-build-package}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j2
-rm -f "$build"/shotnote_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/shotnote_*.deb)
-deb=$(realpath "${debs[0]}")
+build_debian_package "${1:-build-package}"
 echo "Built $deb"
 
 failures=0

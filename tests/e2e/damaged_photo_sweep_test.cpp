@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "photo_formats.h"
 #include "process.h"
+#include "process_inspection.h"
 #include "shotnote_on_display.h"
 #include "xvfb_server.h"
 

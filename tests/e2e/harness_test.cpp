@@ -2,6 +2,7 @@
 // the runner can see the faults those tests are there to catch. And the breaker of GNOME
 // Shell's stalled spawns ends only what it is there for.
 #include "process.h"
+#include "process_inspection.h"
 #include "stalled_spawn_breaker.h"
 
 #include <gtest/gtest.h>

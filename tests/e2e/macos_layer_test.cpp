@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "pbcopy_stand_in.h"
 #include "process.h"
+#include "process_inspection.h"
 
 #include <gtest/gtest.h>
 

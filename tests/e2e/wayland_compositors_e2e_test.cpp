@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "gnome_compositor.h"
 #include "process.h"
+#include "process_inspection.h"
 #include "wayland_clipboard.h"
 #include "x_clipboard.h"
 #include "xvfb_server.h"

@@ -1,5 +1,6 @@
 #include "desktop_clipboard_manager.h"
 
+#include "process_inspection.h"
 #include "x_clipboard.h"
 
 #include <signal.h>

@@ -1,5 +1,6 @@
 #include "gnome_compositor.h"
 
+#include "process_inspection.h"
 #include "wayland_answer.h"
 
 #include <sys/stat.h>

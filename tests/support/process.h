@@ -111,41 +111,6 @@ private:
     std::string pendingOutput_;
 };
 
-// The program a process runs (/proc/PID/exe), or "" once it has gone.
-std::string executableOf(pid_t pid);
-
-// The live processes running the program at `binaryPath` (compared through /proc/PID/exe, so
-// forks of the program count too). A zombie has no executable left and is not listed.
-std::vector<pid_t> livePidsOfBinary(const std::string& binaryPath);
-
-// The value of NAME in the environment the process was started with, if it had one.
-std::optional<std::string> environmentValueOf(pid_t pid, const std::string& name);
-
-// The live processes started with NAME=value in their environment, such as everything started
-// under a private home.
-std::vector<pid_t> livePidsWithEnvironment(const std::string& name, const std::string& value);
-
-// True when some process is a zombie that someone is expected to reap: a child of this test
-// process, or a process named like the binary (/proc/PID/stat comm, since a zombie no longer
-// has /proc/PID/exe) whose parent is alive and is not PID 1. Orphans handed to PID 1 are left
-// out because a container's init may never reap them, which says nothing about the program.
-bool hasUnreapedZombieOf(const std::string& binaryPath);
-
-// Stops the process with SIGSTOP, as a program that hangs, and returns once the system shows it
-// stopped; resumeProcess lets it go on. Throws std::runtime_error when it cannot be stopped.
-void pauseProcess(pid_t pid);
-void resumeProcess(pid_t pid);
-
-// The live children of the process.
-std::vector<pid_t> childrenOf(pid_t parent);
-
-// The arguments the process was started with; empty once it is gone.
-std::vector<std::string> commandLineOf(pid_t pid);
-
-// The files the process has mapped (/proc/PID/maps), each once: its program and the shared
-// libraries it loaded. Empty once it is gone.
-std::vector<std::string> mappedFilesOf(pid_t pid);
-
 // Polls `condition` until it holds or `within` has passed; returns its last value.
 template <typename Condition> bool waitUntil(Condition condition, Seconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;

@@ -1,5 +1,7 @@
 #include "session_bus.h"
 
+#include "process_inspection.h"
+
 #include <systemd/sd-bus.h>
 
 #include <signal.h>

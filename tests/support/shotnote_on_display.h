@@ -2,6 +2,7 @@
 
 // Running the built shotnote against one X server, and what a run may leave behind there.
 #include "process.h"
+#include "process_inspection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "stalled_spawn_breaker.h"
 
 #include "process.h"
+#include "process_inspection.h"
 
 #include <signal.h>
 

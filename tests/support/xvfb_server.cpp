@@ -1,5 +1,7 @@
 #include "xvfb_server.h"
 
+#include "process_inspection.h"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>

@@ -127,3 +127,41 @@ fetch_debian_sources() {
         exit 1
     done
 }
+
+# build_expat_and_exiv2 WORK CMAKE_OPTION...: builds expat and Exiv2 from the Debian sources
+# unpacked in $deps/src as static libraries, in WORK, with the CMake options given (the toolchain,
+# the build type and the install prefix among them), and installs them, with their CMake
+# packages, where those options say.
+build_expat_and_exiv2() {
+    local work=$1
+    shift
+    local common=("$@")
+
+    # Static, without its programs: Exiv2's XMP support parses with it. Its source package
+    # keeps the library in a folder of the upstream repository's layout, or at the top.
+    local expat_source
+    for expat_source in "$deps"/src/expat-*/expat "$deps"/src/expat-*; do
+        [[ -f "$expat_source/CMakeLists.txt" ]] && break
+    done
+    quietly "$work/expat-configure.log" cmake -S "$expat_source" -B "$work/expat" \
+        "${common[@]}" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+        -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
+        -DEXPAT_BUILD_PKGCONFIG=OFF
+    # Debian's security patches test "XML_DTD == 1", as its autotools build defines it; the
+    # CMake build defines the macro empty.
+    sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$work/expat/expat_config.h"
+    quietly "$work/expat-build.log" cmake --build "$work/expat" -j2 --target install
+
+    # The readers Debian's own build has (XMP, PNG through zlib, BMFF, video), without the
+    # network access, translations and programs that shotnote does not use, and with the C
+    # runtime linked in where the platform has a choice. Options of one release line, or of one
+    # platform, that the other lacks are ignored by it.
+    quietly "$work/exiv2-configure.log" cmake -S "$(echo "$deps"/src/exiv2-*/)" \
+        -B "$work/exiv2" "${common[@]}" \
+        -DZLIB_USE_STATIC_LIBS=ON -DEXIV2_ENABLE_XMP=ON -DEXIV2_ENABLE_PNG=ON \
+        -DEXIV2_ENABLE_BMFF=ON -DEXIV2_ENABLE_VIDEO=ON -DEXIV2_ENABLE_NLS=OFF \
+        -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_BROTLI=OFF -DEXIV2_ENABLE_INIH=OFF \
+        -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF \
+        -DEXIV2_BUILD_DOC=OFF -DEXIV2_ENABLE_DYNAMIC_RUNTIME=OFF
+    quietly "$work/exiv2-build.log" cmake --build "$work/exiv2" -j2 --target install
+}

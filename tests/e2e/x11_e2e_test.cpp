@@ -4,6 +4,7 @@
 #include "desktop_clipboard_manager.h"
 #include "fixtures.h"
 #include "process.h"
+#include "process_inspection.h"
 #include "shotnote_on_display.h"
 #include "x_clipboard.h"
 #include "xvfb_server.h"

@@ -1,0 +1,23 @@
+# shellcheck shell=bash disable=SC2034 # the scripts that source it read its lists
+# The Debian packages that building shotnote takes, listed once for the scripts that install
+# them: scripts/install.sh, which builds the Debian package for users, and
+# scripts/install-deps.sh, which installs what each kind of development build needs.
+
+# The compiler, CMake and the headers of the libraries that the programs link or load, sd-bus's
+# (libsystemd) among them.
+build_packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev libsystemd-dev)
+
+# What turning a build into a Debian package adds: dpkg-shlibdeps (dpkg-dev, which runs file)
+# works out the package's dependencies.
+debian_package_tools=(dpkg-dev file)
+
+# missing_packages NAME...: prints those of the packages given that are not installed.
+missing_packages() {
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'
+        then
+            echo "$package"
+        fi
+    done
+}
