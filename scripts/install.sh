@@ -48,8 +48,9 @@ release=$(. /etc/os-release && echo "${PRETTY_NAME:-this system}")
 cat <<EOF
 Building shotnote's Debian package for $release and installing it with apt.
 It needs root, the network (apt fetches the build tools and the libraries from the release's
-archive), about 6 minutes on two cores, and about 450 MB of disk while it builds: the build
-tools take about 300 MB, and the build about 150 MB in a temporary folder, removed at the end.
+archive), about 6 minutes on two cores, and about 650 MB of disk: the build tools take about
+430 MB, apt's package lists about 80 MB and its downloads about 100 MB (until 'apt-get clean');
+the build itself takes a few MB in a temporary folder, removed at the end.
 EOF
 
 # --- what apt offers here, before anything is installed ---------------------------------------
@@ -58,11 +59,14 @@ echo "Reading what the release's archive offers (apt-get update):"
 apt-get update || stop "apt-get update failed: check the network and /etc/apt/sources.list"
 
 # The version that is installed, or else the one apt would install; empty when it has none.
+# apt-cache takes a name with a regular expression's characters, such as g++, for a pattern too,
+# so only the package's own part of its answer is read.
 offered_version() {
     apt-cache policy "$1" 2>/dev/null |
-        awk '$1 == "Installed:" && $2 != "(none)" {print $2; exit}
-             $1 == "Candidate:" && $2 != "(none)" {candidate = $2}
-             END {if (candidate) print candidate}' | head -n 1
+        awk -v name="$1:" '/^[^ ]/ {ours = ($0 == name)}
+             ours && $1 == "Installed:" && $2 != "(none)" {installed = $2}
+             ours && $1 == "Candidate:" && $2 != "(none)" {candidate = $2}
+             END {print installed ? installed : candidate}'
 }
 
 unavailable=()
