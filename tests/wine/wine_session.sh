@@ -8,7 +8,8 @@
 #   WINEPREFIX                  the Wine prefix that the test wine_prefix makes
 # Needs wine64, MinGW-w64's objdump, script(1), Xvfb and perl (scripts/install-deps.sh test).
 
-wine=/usr/lib/wine/wine64
+# Wine without address randomization (see wine64_fixed_layout.sh).
+wine="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine64_fixed_layout.sh"
 wineserver=/usr/lib/wine/wineserver
 objdump=x86_64-w64-mingw32-objdump
 
@@ -120,7 +121,7 @@ restart_wine_server_on_display() {
 # seed TEXT [WINEDEBUG TRACE]: puts TEXT on the clipboard through seed_clipboard.exe, which
 # runs on until the next seed or the test's end, as the program that copied text does on a
 # desktop: while it runs, Wine's desktop stays open, and with it the clipboard, which would
-# otherwise go a second after the last program left it (tests/windows/seed_clipboard.cpp). The
+# otherwise go a second after the last program left it (tests/wine/helpers/seed_clipboard.cpp). The
 # seed runs with the given WINEDEBUG and appends its standard error to TRACE (by default a file
 # of the test's own), as the desktop process that the first seed starts goes on doing. A seed
 # that fails ends the test as a failure of its set-up.
@@ -186,11 +187,11 @@ item() {
     sed -n "s/^$2: //p" "$work/$1.clip"
 }
 
-# make_photos: the test photos, written through Exiv2 by make_test_photos, in $work/photos.
+# make_photos: the test photos in $work/photos, make_photos's set "tests", written through Exiv2.
 make_photos() {
     photos="$work/photos"
     mkdir -p "$photos"
-    "${SHOTNOTE_MAKE_TEST_PHOTOS:?the program make_test_photos}" "$photos"
+    "${SHOTNOTE_MAKE_PHOTOS:?the program make_photos}" tests "$photos"
     canon="$(win_path "$photos/canon.jpg")"
 }
 
