@@ -18,7 +18,7 @@ build=$PWD/build-bench
 work=$build/measurements
 rm -rf "$work"
 mkdir -p "$work/photos"
-"$build/make_bench_photos" "$work/photos" >"$work/photo-sizes"
+"$build/make_photos" bench "$work/photos" >"$work/photo-sizes"
 
 # A private X server without a clipboard manager, so that every shotnote run leaves a holder
 # behind, as on a bare X session; each run's holder replaces the previous one.

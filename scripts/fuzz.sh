@@ -18,7 +18,7 @@ cmake --build "$build" -j2
 # what it finds is added to its corpus, which stays in the build folder for the next run.
 rm -rf "$build/seeds" "$build/artifacts"
 mkdir -p "$build/seeds" "$build/artifacts" "$build/corpus/read" "$build/corpus/compose"
-"$build/fuzz/make_seed_photos" "$build/seeds"
+"$build/fuzz/make_photos" fuzz-seeds "$build/seeds"
 # The files that crashed the library or sent it into a loop that never ended.
 cp tests/data/*.mp4 tests/data/*.pgf "$build/seeds/"
 

@@ -3,7 +3,7 @@
 # --prefix`: its Exec value, expanded for the selected photos by the Desktop Entry rules, run
 # with the prefix's bin folder in PATH, under a private session bus with the real dunst daemon
 # and a private X server.
-# Usage: desktop_entry_exec_test.sh shotnote-notify make_desktop_photos build-folder
+# Usage: desktop_entry_exec_test.sh shotnote-notify make_photos build-folder
 #   (the build folder is the one installed; shotnote-notify is the installed one from then on)
 build=$3
 # shellcheck source=tests/desktop/desktop_session.sh
@@ -64,7 +64,7 @@ open_with() {
 }
 
 open_with canon.jpg 0 "" "$canon_line" edit-copy "Shooting data copied" "$canon_line"
-open_with no-exif.jpg 255 "Error '$no_exif_message'" seeded dialog-error "Nothing copied" \
+open_with without-exif.jpg 255 "Error '$no_exif_message'" seeded dialog-error "Nothing copied" \
     "$no_exif_message"
 open_with "nikon.jpg canon.jpg" 0 "" "$nikon_line" edit-copy \
     "Shooting data copied (first of 2 photos)" "$nikon_line"$'\n'"nikon.jpg"

@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2034 # the tests that source it read its variables
 # The set-up that the desktop entry's test sources: a private desktop of its own, ended on exit.
-# It reads the test's arguments, which begin with shotnote-notify and make_desktop_photos.
+# It reads the test's arguments, which begin with shotnote-notify and make_photos.
 #   start_desktop         a private Xvfb (exports DISPLAY, its process x_server_pid); a
 #                         private session bus that starts no
 #                         service on demand, with a monitor that records every message on it
@@ -27,8 +27,8 @@
 # Every program it needs is checked first; a missing one fails the test.
 set -uo pipefail
 
-shotnote_notify=${1:?the test takes shotnote-notify and make_desktop_photos}
-make_photos=${2:?the test takes shotnote-notify and make_desktop_photos}
+shotnote_notify=${1:?the test takes shotnote-notify and make_photos}
+make_photos=${2:?the test takes shotnote-notify and make_photos}
 
 failures=0
 fail() {
@@ -69,16 +69,16 @@ trap end_session EXIT
 export XDG_RUNTIME_DIR=$session_folder/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# The photos that make_desktop_photos writes (see make_desktop_photos.cpp).
+# The photos of make_photos's set "tests" (tests/support/photos/photo_sets.cpp).
 photos=$session_folder/photos
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
-no_exif_message="$photos/no-exif.jpg: No Exif data found in the file"
+no_exif_message="$photos/without-exif.jpg: No Exif data found in the file"
 
 start_desktop() {
     start_x_server
     start_session_bus
-    mkdir "$photos" && "$make_photos" "$photos" || exit 1
+    mkdir "$photos" && "$make_photos" tests "$photos" || exit 1
 }
 
 start_x_server() {
@@ -95,7 +95,7 @@ start_x_server() {
 
 # A bus that starts no services on demand: a name nobody owns stays unowned, instead of
 # starting whatever notification daemon the machine has installed.
-private_bus_config="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/private-bus.conf"
+private_bus_config="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support/notifications" && pwd)/private-bus.conf"
 start_session_bus() {
     local address
     exec {bus_output}< <(exec dbus-daemon --nofork \

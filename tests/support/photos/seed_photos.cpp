@@ -1,6 +1,7 @@
-// Writes small photos of every type the library can write Exif data into, each carrying the
-// five shooting entries, and the headers of a few movies, as seeds for the read fuzzer:
-// make_seed_photos <folder>.
+// The read fuzzer's seeds: small photos of every type the library can write Exif data into,
+// each carrying the five shooting entries, and the headers of a few movies.
+#include "photo_sets.h"
+
 #include "exiv2_release.h"
 #include "fixtures.h"
 
@@ -83,34 +84,27 @@ void writePsdSeed(const std::string& folder, const Exiv2::ExifData& exif) {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::cerr << "usage: make_seed_photos <folder>\n";
-        return 2;
-    }
-    const std::string folder = argv[1];
+namespace photosets {
+
+void writeSeedPhotos(const std::string& folder, std::ostream& report) {
     const Exiv2::ExifData exif = fixtures::canonExif();
-    try {
-        fixtures::makeFixtureJpeg(folder + "/seed.jpg", exif);
-        fixtures::makeFixtureHeic(folder + "/seed.heic", exif);
-        writeTiffSeed(folder, exif);
-        writePsdSeed(folder, exif);
-        writeRawSeed<Exiv2::Cr2Parser>(folder + "/seed.cr2", exif);
-        writeRawSeed<Exiv2::OrfParser>(folder + "/seed.orf", exif);
-        fixtures::makeFixtureJxl(folder + "/seed.jxl", exif);
-        // Movies, which a run refuses before reading; from these the fuzzer finds the edges
-        // between the containers that photos share with movies.
-        fixtures::makeVideoHeader(folder + "/seed.mp4", fixtures::VideoContainer::Mp4);
-        fixtures::makeVideoHeader(folder + "/seed.avi", fixtures::VideoContainer::Avi);
-        fixtures::makeVideoHeader(folder + "/seed.mkv", fixtures::VideoContainer::Matroska);
-    } catch (const LibraryError& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+    fixtures::makeFixtureJpeg(folder + "/seed.jpg", exif);
+    fixtures::makeFixtureHeic(folder + "/seed.heic", exif);
+    writeTiffSeed(folder, exif);
+    writePsdSeed(folder, exif);
+    writeRawSeed<Exiv2::Cr2Parser>(folder + "/seed.cr2", exif);
+    writeRawSeed<Exiv2::OrfParser>(folder + "/seed.orf", exif);
+    fixtures::makeFixtureJxl(folder + "/seed.jxl", exif);
+    // Movies, which a run refuses before reading; from these the fuzzer finds the edges
+    // between the containers that photos share with movies.
+    fixtures::makeVideoHeader(folder + "/seed.mp4", fixtures::VideoContainer::Mp4);
+    fixtures::makeVideoHeader(folder + "/seed.avi", fixtures::VideoContainer::Avi);
+    fixtures::makeVideoHeader(folder + "/seed.mkv", fixtures::VideoContainer::Matroska);
     int written = 10;
     for (const SeedType& type : creatableTypes) {
         written += writeSeed(folder, type, exif) ? 1 : 0;
     }
-    std::cout << written << " seed photos in " << folder << "\n";
-    return 0;
+    report << written << " seed photos in " << folder << "\n";
 }
+
+} // namespace photosets

@@ -1,14 +1,14 @@
-// Writes the benchmark's photos into the folder given as the only argument: small.jpg and
-// small.tif, and large.jpg and large.tif, which carry the same Exif entries as the small ones
-// but about a thousand times as many bytes of image data. The pictures are plain grey and
-// written here byte by byte; the Exif entries are added through the library, as a camera
-// application would add them.
+// The benchmark's photos: small.jpg and small.tif, and large.jpg and large.tif, which carry the
+// same Exif entries as the small ones but about a thousand times as many bytes of image data. The
+// pictures are plain grey and written here byte by byte; the Exif entries are added through the
+// library, as a camera application would add them.
+#include "photo_sets.h"
+
 #include "exiv2_release.h"
 #include "fixtures.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -95,27 +95,19 @@ uint16_t rowsFor(std::uintmax_t smallSize, std::uintmax_t rowBytes) {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::cerr << "usage: " << argv[0] << " folder\n";
-        return 2;
-    }
-    const std::string folder = argv[1];
-    try {
-        // JPEG: a row of blocks 4096 pixels wide is 512 blocks, 128 bytes of scan.
-        const std::uintmax_t smallJpeg = writePhoto(folder + "/small.jpg", greyJpeg(64, 64));
-        const std::uintmax_t largeJpeg =
-            writePhoto(folder + "/large.jpg",
-                       greyJpeg(4096, static_cast<uint16_t>(rowsFor(smallJpeg, 128) * 8)));
-        // TIFF: a row 1024 pixels wide is 1024 bytes of strip.
-        const std::uintmax_t smallTiff = writePhoto(folder + "/small.tif", greyTiff(16, 16));
-        const std::uintmax_t largeTiff =
-            writePhoto(folder + "/large.tif", greyTiff(1024, rowsFor(smallTiff, 1024)));
-        std::cout << "small.jpg " << smallJpeg << "\nlarge.jpg " << largeJpeg << "\nsmall.tif "
-                  << smallTiff << "\nlarge.tif " << largeTiff << "\n";
-    } catch (const std::exception& error) {
-        std::cerr << "make_bench_photos: " << error.what() << "\n";
-        return 1;
-    }
-    return 0;
+namespace photosets {
+
+void writeBenchPhotos(const std::string& folder, std::ostream& report) {
+    // JPEG: a row of blocks 4096 pixels wide is 512 blocks, 128 bytes of scan.
+    const std::uintmax_t smallJpeg = writePhoto(folder + "/small.jpg", greyJpeg(64, 64));
+    const std::uintmax_t largeJpeg = writePhoto(
+        folder + "/large.jpg", greyJpeg(4096, static_cast<uint16_t>(rowsFor(smallJpeg, 128) * 8)));
+    // TIFF: a row 1024 pixels wide is 1024 bytes of strip.
+    const std::uintmax_t smallTiff = writePhoto(folder + "/small.tif", greyTiff(16, 16));
+    const std::uintmax_t largeTiff =
+        writePhoto(folder + "/large.tif", greyTiff(1024, rowsFor(smallTiff, 1024)));
+    report << "small.jpg " << smallJpeg << "\nlarge.jpg " << largeJpeg << "\nsmall.tif "
+           << smallTiff << "\nlarge.tif " << largeTiff << "\n";
 }
+
+} // namespace photosets
