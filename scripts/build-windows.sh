@@ -54,7 +54,7 @@ cmake --build "$build" -j2 >/dev/null
 # The programs that the tests labelled windows run beside it under Wine: the clipboard layer
 # alone, and those that seed the clipboard, read it back and read the version resource and the
 # user's PATH.
-cmake -S tests/windows -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S tests/wine/helpers -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build/tests" -j2 >/dev/null
 echo "build-windows: $build/shotnote.exe, $(ls "$build"/shotnote-*-win64.zip)," \

@@ -54,7 +54,7 @@ export DISPLAY=:$display_number
 
 # A bus that starts no services on demand: only the dunst started below can answer for
 # notifications.
-exec {bus_output}< <(exec dbus-daemon --nofork --config-file=tests/support/private-bus.conf \
+exec {bus_output}< <(exec dbus-daemon --nofork --config-file=tests/support/notifications/private-bus.conf \
     --address="unix:dir=$session_folder" --print-address=1 2>/dev/null)
 session_pids+=($!)
 read -r -t 10 DBUS_SESSION_BUS_ADDRESS <&"$bus_output" || {

@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "platform_session.h"
 #include "test_photos.h"
+#include "usage_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -422,28 +423,14 @@ TEST_P(WholeRuns, WithoutArgumentsPrintTheUsageAndLeaveTheClipboardAlone) {
 
     const RunResult run = session().runShotnote({});
 
-    const std::vector<std::string> usage = {
+    std::vector<std::string> usage = {
         "This application will extract the EXIF information of a",
         "JPEG image and copy it to the system clipboard.",
         "",
         "Usage: " + session().programPath(platform().binary) + " [optional parameters] file",
         "",
-        "Parameters:",
-        "-pre      Pre-tags",
-        "          Default: empty",
-        "-post     Post-tags",
-        "          Default: empty",
-        "-sep      Separator text",
-        "          Default: |",
-        "-pat      Pattern of exif data",
-        "          Can be any combination of the following:",
-        "          M : Camera model",
-        "          I : ISO",
-        "          E : Exposure time",
-        "          L : Focal length",
-        "          F : Focal number",
-        "          Default: MIELF",
     };
+    usage.insert(usage.end(), usageParameterLines.begin(), usageParameterLines.end());
     std::string expected;
     for (const std::string& line : usage) {
         expected += line + session().lineEnd();

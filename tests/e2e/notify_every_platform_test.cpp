@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "notify_session.h"
 #include "test_photos.h"
+#include "usage_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -364,29 +365,15 @@ TEST_P(UsageErrors, PrintTheProblemAndTheUsageAndShowNothing) {
     const RunResult run = session().runNotify(arguments);
 
     const std::string name = session().notifyProgramName();
-    const std::vector<std::string> usage = {
+    std::vector<std::string> usage = {
         "Usage: " + name + " [optional parameters] photo...",
         "",
         "Copies the shooting data of the first photo to the clipboard, as shotnote does,",
         "and shows the line, or why nothing was copied, in a desktop notification.",
         "The optional parameters are shotnote's and come before the photos.",
         "",
-        "Parameters:",
-        "-pre      Pre-tags",
-        "          Default: empty",
-        "-post     Post-tags",
-        "          Default: empty",
-        "-sep      Separator text",
-        "          Default: |",
-        "-pat      Pattern of exif data",
-        "          Can be any combination of the following:",
-        "          M : Camera model",
-        "          I : ISO",
-        "          E : Exposure time",
-        "          L : Focal length",
-        "          F : Focal number",
-        "          Default: MIELF",
     };
+    usage.insert(usage.end(), usageParameterLines.begin(), usageParameterLines.end());
     const std::string lineEnd = session().lineEnd();
     std::string expected;
     if (!testCase().problem.empty()) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,28 +109,3 @@ INSTANTIATE_TEST_SUITE_P(
         // A path is kept whole: cut, it would name another file.
         ScanCase{"LongPathIsKeptWhole", {long300}, "", "", "|", "MIELF", long300}),
     [](const testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
-
-TEST(PrintUsageTest, WritesTheUsageTextWithTheProgramName) {
-    std::ostringstream out;
-    printUsage(out, "/usr/bin/shotnote");
-    EXPECT_EQ(out.str(), "This application will extract the EXIF information of a\n"
-                         "JPEG image and copy it to the system clipboard.\n"
-                         "\n"
-                         "Usage: /usr/bin/shotnote [optional parameters] file\n"
-                         "\n"
-                         "Parameters:\n"
-                         "-pre      Pre-tags\n"
-                         "          Default: empty\n"
-                         "-post     Post-tags\n"
-                         "          Default: empty\n"
-                         "-sep      Separator text\n"
-                         "          Default: |\n"
-                         "-pat      Pattern of exif data\n"
-                         "          Can be any combination of the following:\n"
-                         "          M : Camera model\n"
-                         "          I : ISO\n"
-                         "          E : Exposure time\n"
-                         "          L : Focal length\n"
-                         "          F : Focal number\n"
-                         "          Default: MIELF\n");
-}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The clipboard layer alone: publishText with clipboard_win.cpp, without Exiv2
-# (tests/windows/publish_text.cpp), read back by another process.
+# (tests/wine/helpers/publish_text.cpp), read back by another process.
 # Usage: clipboard_layer_test.sh default-line|longest-line|empty-line
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh

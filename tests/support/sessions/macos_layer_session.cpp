@@ -6,6 +6,7 @@
 #include "fixtures.h"
 
 #include "pbcopy_stand_in.h"
+#include "stalled_photo_fifo.h"
 
 namespace testsupport {
 namespace {
@@ -29,9 +30,7 @@ public:
     std::string lineEnd() const override { return "\n"; }
 
     std::string stalledPhoto(const std::string& folder) const override {
-        const std::string path = folder + "/stalled.jpg";
-        fixtures::makeNeverWrittenFifo(path);
-        return path;
+        return makeStalledPhotoFifo(folder);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 
 #include "shotnote_on_display.h"
+#include "stalled_photo_fifo.h"
 #include "xvfb_server.h"
 
 namespace testsupport {
@@ -28,9 +29,7 @@ public:
     std::string lineEnd() const override { return "\n"; }
 
     std::string stalledPhoto(const std::string& folder) const override {
-        const std::string path = folder + "/stalled.jpg";
-        fixtures::makeNeverWrittenFifo(path);
-        return path;
+        return makeStalledPhotoFifo(folder);
     }
 
 private:

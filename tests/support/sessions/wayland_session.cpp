@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 
+#include "stalled_photo_fifo.h"
 #include "sway_server.h"
 #include "wayland_clipboard.h"
 
@@ -36,9 +37,7 @@ public:
     std::string lineEnd() const override { return "\n"; }
 
     std::string stalledPhoto(const std::string& folder) const override {
-        const std::string path = folder + "/stalled.jpg";
-        fixtures::makeNeverWrittenFifo(path);
-        return path;
+        return makeStalledPhotoFifo(folder);
     }
 
 private:

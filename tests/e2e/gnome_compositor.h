@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "process.h"
+#include "session_bus.h"
 #include "stalled_spawn_breaker.h"
 
 #include <memory>
@@ -49,8 +50,8 @@ public:
 
 private:
     fixtures::TempDir runtimeFolder_;
-    std::unique_ptr<ChildProcess> systemBus_;
-    std::unique_ptr<ChildProcess> sessionBus_;
+    std::unique_ptr<testsupport::PrivateSessionBus> systemBus_;
+    std::unique_ptr<testsupport::PrivateSessionBus> sessionBus_;
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<StalledSpawnBreaker> spawnBreaker_;
     std::string socketName_;

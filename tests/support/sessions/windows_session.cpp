@@ -21,12 +21,13 @@
 #include <utility>
 
 // shotnote.exe under Wine, in the Wine prefix that the test wine_prefix makes in the build tree.
-// The clipboard is seeded and read back by programs of tests/windows, each in a process of its
+// The clipboard is seeded and read back by programs of tests/wine/helpers, each in a process of its
 // own, as another Windows program would paste it.
 namespace testsupport {
 namespace {
 
-const std::string wineProgram = "/usr/lib/wine/wine64";
+// Wine without address randomization (tests/wine/wine64_fixed_layout.sh).
+const std::string wineProgram = WINE_FIXED_LAYOUT;
 const std::string wineServer = "/usr/lib/wine/wineserver";
 const std::string windowsBuild = SHOTNOTE_WINDOWS_BUILD_DIR;
 const std::string winePrefix = SHOTNOTE_WINE_PREFIX;

@@ -28,24 +28,6 @@ void closeToOthers(const std::string& folder) {
     }
 }
 
-// A private bus whose socket is at `socketPath`, which starts no services on demand: a
-// compositor then meets the same bus on every machine, whatever session services are installed
-// there, and no call of its waits on one that hangs. Returns once a client can reach it.
-std::unique_ptr<ChildProcess> startBus(const std::string& socketPath) {
-    SpawnOptions options;
-    options.inheritError = false;
-    auto bus = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--config-file=" PRIVATE_BUS_CONFIG,
-                                 "--address=unix:path=" + socketPath, "--nofork", "--nopidfile"},
-        options);
-    if (!waitUntil([&] { return std::filesystem::exists(socketPath) || !bus->running(); },
-                   startLimit) ||
-        !bus->running()) {
-        throw std::runtime_error("dbus-daemon did not start (is dbus-daemon installed?)");
-    }
-    return bus;
-}
-
 // The last lines a program wrote to its log, to show why it did not come up; the log itself
 // goes with the test's folder.
 std::string logTail(const std::string& logPath) {
@@ -127,6 +109,10 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
     closeToOthers(runtimeFolder_.root());
     socketName_ = "wayland-test";
     const std::string program = kind == Kind::mutter ? "mutter" : "gnome-shell";
+    // Private buses, which start no services on demand: a compositor then meets the same buses
+    // on every machine, whatever session services are installed there, and no call of its
+    // waits on one that hangs.
+    sessionBus_ = std::make_unique<PrivateSessionBus>(runtimeFolder_.root());
     SpawnOptions options;
     std::string log;
     options.environment = {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(),
@@ -134,14 +120,13 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
                            "XDG_CONFIG_HOME=" + runtimeFolder_.path(".config"),
                            "XDG_CACHE_HOME=" + runtimeFolder_.path(".cache"),
                            "XDG_DATA_HOME=" + runtimeFolder_.path(".local/share"),
-                           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder_.path("bus"),
+                           "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_->address(),
                            "NO_AT_BRIDGE=1",
                            "DISPLAY",
                            "XAUTHORITY",
                            "WAYLAND_DISPLAY",
                            "WAYLAND_SOCKET",
                            "SESSION_MANAGER"};
-    sessionBus_ = startBus(runtimeFolder_.path("bus"));
     std::vector<std::string> argv{program,     "--headless",
                                   "--wayland", "--virtual-monitor",
                                   "1280x720",  "--wayland-display=" + socketName_};
@@ -149,9 +134,10 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
         argv.push_back("--no-x11");
     } else {
         prepareX11SocketFolder();
-        systemBus_ = startBus(runtimeFolder_.path("system_bus"));
-        options.environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" +
-                                      runtimeFolder_.path("system_bus"));
+        const std::string systemBusFolder = runtimeFolder_.path("system");
+        std::filesystem::create_directory(systemBusFolder);
+        systemBus_ = std::make_unique<PrivateSessionBus>(systemBusFolder);
+        options.environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_->address());
     }
     const std::string socket = runtimeFolder_.path(socketName_);
     log = runtimeFolder_.path(program + ".log");
@@ -223,8 +209,7 @@ GnomeCompositor::~GnomeCompositor() {
 
 EnvironmentChanges GnomeCompositor::clientEnvironment() const {
     return {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(), "WAYLAND_DISPLAY=" + socketName_,
-            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder_.path("bus"), "DISPLAY",
-            "XAUTHORITY"};
+            "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_->address(), "DISPLAY", "XAUTHORITY"};
 }
 
 EnvironmentChanges GnomeCompositor::xwaylandEnvironment() const {

@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "notify_session.h"
 #include "session_bus.h"
+#include "stalled_photo_fifo.h"
 #include "xvfb_server.h"
 
 #include <memory>
@@ -30,9 +31,7 @@ public:
     ClipboardRead readClipboard() const override;
     std::string lineEnd() const override { return "\n"; }
     std::string stalledPhoto(const std::string& folder) const override {
-        const std::string path = folder + "/stalled.jpg";
-        fixtures::makeNeverWrittenFifo(path);
-        return path;
+        return makeStalledPhotoFifo(folder);
     }
     std::vector<Notification> notificationsOfLastRun() override;
 
