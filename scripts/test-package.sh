@@ -32,7 +32,8 @@ case $release in
     exit 1
     ;;
 esac
-version="1.0.0-1~deb$release"
+# The package's version: the project's, as CMakeLists.txt states it, then the packaging's.
+version="$(sed -n 's/^project(shotnote VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-1~deb$release"
 architecture=$(dpkg --print-architecture)
 [[ $(basename "$deb") == "shotnote_${version}_${architecture}.deb" ]] || fail "file name $deb"
 expect_field() {

@@ -5,7 +5,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 # A package is built for one Debian release, whose Exiv2 it depends on; its version says which
-# (1.0.0-1~deb12, 1.0.0-1~deb13), so that the packages of two releases are never mixed up, and
+# (1.1.0-1~deb12, 1.1.0-1~deb13), so that the packages of two releases are never mixed up, and
 # the one of a newer release replaces that of an older on upgrade.
 cmake_host_system_information(RESULT SHOTNOTE_HOST_ID QUERY DISTRIB_ID)
 cmake_host_system_information(RESULT SHOTNOTE_HOST_VERSION_ID QUERY DISTRIB_VERSION_ID)
