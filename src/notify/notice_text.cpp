@@ -62,6 +62,43 @@ Notice failedNotice(const std::string& message, const std::string& photo, int ph
     return noticeFor("dialog-error", "Nothing copied", message, photo, photoCount);
 }
 
+std::string readFailureText(const ReadFailureCause& cause, const std::string& message) {
+    switch (cause.problem) {
+    case ReadProblem::missingEntry: {
+        const std::string letter(1, cause.letter);
+        return "The photo has no " + cause.name + " (letter " + letter + ", " + cause.key +
+               "). Leave " + letter + " out of the pattern (-pat) to copy the rest.\n" + message;
+    }
+    case ReadProblem::noExifData:
+        return "The photo has no Exif data: exported and web copies often lose it. Choose the "
+               "camera's original file.\n" +
+               message;
+    case ReadProblem::movie:
+        return "This is a movie, or carries one: shotnote reads photos.\n" + message;
+    case ReadProblem::notAPhoto:
+        return "This file is not a photo that shotnote can read.\n" + message;
+    case ReadProblem::other:
+        break;
+    }
+    return message;
+}
+
+std::string clipboardFailureText(const std::string& message) {
+    return "No clipboard could be reached: shotnote copies in a desktop session, with its "
+           "display.\n" +
+           message;
+}
+
+std::string settingsFailureText(const SettingsProblem& problem) {
+    if (problem.line == 0) {
+        return "The settings file cannot be used: make it a text file of options, or remove "
+               "it.\n" +
+               settingsProblemMessage(problem);
+    }
+    return "Correct line " + std::to_string(problem.line) +
+           " of the settings file, or remove it.\n" + settingsProblemMessage(problem);
+}
+
 std::string escapeMarkup(const std::string& text) {
     std::string escaped;
     for (const char character : text) {

@@ -6,6 +6,7 @@
 #include "notice_text.h"
 #include "notify_arguments.h"
 #include "notify_platform.h"
+#include "notify_settings.h"
 #include "photo_read.h"
 
 #include <atomic>
@@ -37,6 +38,9 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
 int runFromDesktop(int argc, char* argv[]) {
     const char* programName = argc > 0 ? argv[0] : "shotnote-notify";
     NotifyArguments arguments;
+    // The settings file first, so that the options on the command line win over its own.
+    SettingsProblem settingsProblem;
+    const bool settingsApplied = applyNotifySettings(arguments.settings, settingsProblem);
     std::string problem;
     if (!scanNotifyArguments(argc, argv, arguments, problem)) {
         // Without any argument, the usage text alone, as shotnote gives it.
@@ -51,7 +55,14 @@ int runFromDesktop(int argc, char* argv[]) {
     const std::string& photo = arguments.settings.file;
     const int photoCount = arguments.photoCount;
 
-    const PhotoRead photoRead = readPhotoWithinBudget(arguments.settings);
+    // A refused settings file stops the run before the photo: a line composed without the
+    // user's settings would look right and be wrong.
+    PhotoRead photoRead;
+    if (settingsApplied) {
+        photoRead = readPhotoWithinBudget(arguments.settings);
+    } else {
+        photoRead.message = settingsProblemMessage(settingsProblem);
+    }
 
     // A user who chose Open With waits for the notification; from here on, the run ends in time
     // whatever the clipboard and the notification server do.
@@ -61,6 +72,8 @@ int runFromDesktop(int argc, char* argv[]) {
 
     const TextField& line = photoRead.line;
     std::string message = photoRead.message;
+    std::string explanation = settingsApplied ? readFailureText(photoRead.cause, message)
+                                              : settingsFailureText(settingsProblem);
     bool copied = false;
     if (photoRead.read) {
         try {
@@ -68,6 +81,7 @@ int runFromDesktop(int argc, char* argv[]) {
             copied = true;
         } catch (const std::exception& error) {
             message = error.what();
+            explanation = clipboardFailureText(message);
         }
     }
     if (copied) {
@@ -78,7 +92,7 @@ int runFromDesktop(int argc, char* argv[]) {
 
     std::string failure;
     if (!showNotification(copied ? copiedNotice(line.c_str(), photo, photoCount)
-                                 : failedNotice(message, photo, photoCount),
+                                 : failedNotice(explanation, photo, photoCount),
                           deadline, failure)) {
         std::cerr << programName << ": no notification shown: " << failure << '\n';
     }

@@ -223,7 +223,11 @@ TEST(NotifyFreedesktop, ShowsAFileNameThatIsNoUtf8) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{
-                  {"Nothing copied", shown + ": No Exif data found in the file", true}}));
+                  {"Nothing copied",
+                   "The photo has no Exif data: exported and web copies often lose it. Choose "
+                   "the camera's original file.\n" +
+                       shown + ": No Exif data found in the file",
+                   true}}));
 }
 
 } // namespace
