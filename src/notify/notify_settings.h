@@ -2,6 +2,7 @@
 
 #include "run_settings.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
