@@ -84,8 +84,7 @@ std::string readFailureText(const ReadFailureCause& cause, const std::string& me
 }
 
 std::string clipboardFailureText(const std::string& message) {
-    return "No clipboard could be reached: shotnote copies in a desktop session, with its "
-           "display.\n" +
+    return "No clipboard could be reached: shotnote needs the display of a desktop session.\n" +
            message;
 }
 
