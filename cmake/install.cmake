@@ -29,6 +29,8 @@ shotnote_bash_completions_dir(SHOTNOTE_BASH_COMPLETIONS_DIR)
 # The program of the desktop entry, built where freedesktop notifications exist.
 if(TARGET shotnote-notify)
   install(TARGETS shotnote-notify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # An example of its settings file, to copy to ~/.config/shotnote/notify.conf.
+  install(FILES packaging/common/notify.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   set(SHOTNOTE_MAN_PAGE_NAMES shotnote shotnote-notify)
 else()
   set(SHOTNOTE_MAN_PAGE_NAMES shotnote)

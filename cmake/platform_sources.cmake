@@ -62,3 +62,10 @@ else()
     src/notify/command_output.cpp)
   set(SHOTNOTE_NOTIFY_LIBS)
 endif()
+
+# Where shotnote-notify's settings file lives (src/notify/notify_settings.h).
+if(WIN32)
+  list(APPEND SHOTNOTE_NOTIFY_SOURCES src/notify/settings_location_win.cpp)
+elseif(NOT APPLE)
+  list(APPEND SHOTNOTE_NOTIFY_SOURCES src/notify/settings_location_xdg.cpp)
+endif()

@@ -66,6 +66,7 @@ expected_files="-rwxr-xr-x ./usr/bin/shotnote
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.Debian.gz
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.gz
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
+-rw-r--r-- ./usr/share/doc/shotnote/examples/notify.conf
 -rw-r--r-- ./usr/share/lintian/overrides/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz
 -rw-r--r-- ./usr/share/man/man1/shotnote.1.gz"

@@ -1,6 +1,7 @@
 #include "compose.h"
 
 #include "exiv2_release.h"
+#include "read_failure.h"
 #include "video_check.h"
 
 #include <cctype>
@@ -13,12 +14,15 @@ struct PatternItem {
     char letter;       // upper case; the lower-case letter is accepted too
     const char* key;   // the Exif entry behind the item
     const char* label; // written before the value
+    const char* name;  // what the entry holds, for a user told that a photo lacks it
 };
 
 constexpr PatternItem itemTable[] = {
-    {'M', "Exif.Image.Model", ""},        {'I', "Exif.Photo.ISOSpeedRatings", "ISO "},
-    {'E', "Exif.Photo.ExposureTime", ""}, {'L', "Exif.Photo.FocalLength", ""},
-    {'F', "Exif.Photo.FNumber", ""},
+    {'M', "Exif.Image.Model", "", "camera model"},
+    {'I', "Exif.Photo.ISOSpeedRatings", "ISO ", "ISO speed"},
+    {'E', "Exif.Photo.ExposureTime", "", "exposure time"},
+    {'L', "Exif.Photo.FocalLength", "", "focal length"},
+    {'F', "Exif.Photo.FNumber", "", "f-number"},
 };
 
 const PatternItem& findItem(char letter) {
@@ -50,7 +54,8 @@ std::unique_ptr<Exiv2::Image> openExif(const std::string& file) {
     std::unique_ptr<Exiv2::Image> image = openImageFile(file);
     image->readMetadata();
     if (image->exifData().empty()) {
-        raiseLibraryError(file + ": No Exif data found in the file");
+        raiseReadFailure({ReadProblem::noExifData, '\0', "", ""},
+                         file + ": No Exif data found in the file");
     }
     return image;
 }
@@ -64,12 +69,14 @@ std::string renderItem(char letter, Exiv2::ExifData& exifData) {
     stream.imbue(std::locale::classic());
     stream << item.label;
     // Subscripting adds an empty entry for an absent key, and writing that entry fails. Newer
-    // releases of the library name the key in that message; the line's own wording stays.
+    // releases of the library name the key in that message; the line's own wording stays, and
+    // the entry travels with the error for the notification to name.
     try {
         exifData[item.key].write(stream, nullptr);
     } catch (const LibraryError& error) {
         if (isValueNotSet(error)) {
-            raiseLibraryError("Value not set");
+            raiseReadFailure({ReadProblem::missingEntry, item.letter, item.key, item.name},
+                             "Value not set");
         }
         throw;
     }

@@ -22,6 +22,13 @@ inline bool isValueNotSet(const LibraryError& error) {
     return error.code() == Exiv2::ErrorCode::kerValueNotSet;
 }
 
+inline bool isUnknownImageType(const LibraryError& error) {
+    return error.code() == Exiv2::ErrorCode::kerFileContainsUnknownImageType;
+}
+
+// The code of an error whose message is exactly its text.
+constexpr Exiv2::ErrorCode freeTextErrorCode = Exiv2::ErrorCode::kerErrorMessage;
+
 // The error of a free text: its message is exactly the text.
 [[noreturn]] inline void raiseLibraryError(const std::string& message) {
     throw Exiv2::Error(Exiv2::ErrorCode::kerErrorMessage, message);
@@ -75,6 +82,12 @@ using ImageTypeId = int;
 inline bool isValueNotSet(const LibraryError& error) {
     return error.code() == Exiv2::kerValueNotSet;
 }
+
+inline bool isUnknownImageType(const LibraryError& error) {
+    return error.code() == Exiv2::kerFileContainsUnknownImageType;
+}
+
+constexpr Exiv2::ErrorCode freeTextErrorCode = Exiv2::kerErrorMessage;
 
 [[noreturn]] inline void raiseLibraryError(const std::string& message) {
     throw Exiv2::Error(Exiv2::kerErrorMessage, message);

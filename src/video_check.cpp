@@ -1,6 +1,7 @@
 #include "video_check.h"
 
 #include "exiv2_release.h"
+#include "read_failure.h"
 
 #include <exiv2/pgfimage.hpp>
 #include <exiv2/rw2image.hpp>
@@ -254,9 +255,11 @@ void refuseVideo(Exiv2::BasicIo& io, const std::string& path) {
     case Contents::photo:
         return;
     case Contents::video:
-        raiseLibraryError(path + ": The file is a video, not a photo");
+        raiseReadFailure({ReadProblem::movie, '\0', "", ""},
+                         path + ": The file is a video, not a photo");
     case Contents::nestedVideo:
-        raiseLibraryError(path + ": The file carries a video where a photo's metadata should be");
+        raiseReadFailure({ReadProblem::movie, '\0', "", ""},
+                         path + ": The file carries a video where a photo's metadata should be");
     case Contents::nestedTooDeeply:
         raiseLibraryError(path + ": The file nests images too deeply to be a photo");
     }

@@ -10,6 +10,9 @@
 install(TARGETS shotnote shotnote-notify shotnote-path RUNTIME DESTINATION .)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+# The example of shotnote-notify's settings file, which the installer also copies to
+# %APPDATA%\shotnote\notify.conf where the user has none.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/common/notify.conf DESTINATION examples)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_VENDOR "shotnote maintainers")

@@ -21,6 +21,10 @@ std::string reasonFor(const UnreadPhoto& unread) {
     return unread.message;
 }
 
+std::string runFailureText(const SelectionOutcome& outcome) {
+    return outcome.runFailureText.empty() ? outcome.runFailure : outcome.runFailureText;
+}
+
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there form none
 // (a stray continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, or a
 // sequence cut short).
@@ -63,10 +67,11 @@ Notice selectionNotice(const SelectionOutcome& outcome) {
         if (copiedCount == 1) {
             return {"edit-copy", "Shooting data copied", outcome.copiedLines.front()};
         }
-        const std::string& message = outcome.runFailure.empty() && !outcome.unreadPhotos.empty()
-                                         ? outcome.unreadPhotos.front().message
-                                         : outcome.runFailure;
-        return {"dialog-error", "Nothing copied", message};
+        if (outcome.runFailure.empty() && !outcome.unreadPhotos.empty()) {
+            const UnreadPhoto& unread = outcome.unreadPhotos.front();
+            return {"dialog-error", "Nothing copied", readFailureText(unread.cause, unread.message)};
+        }
+        return {"dialog-error", "Nothing copied", runFailureText(outcome)};
     }
 
     const std::string counted = " (" + std::to_string(copiedCount) + " of " +
@@ -74,7 +79,7 @@ Notice selectionNotice(const SelectionOutcome& outcome) {
     // What went wrong comes first, where a notification cut short still shows it.
     std::vector<std::string> bodyLines;
     if (!outcome.runFailure.empty()) {
-        bodyLines.push_back(outcome.runFailure);
+        bodyLines.push_back(runFailureText(outcome));
     }
     for (const UnreadPhoto& unread : outcome.unreadPhotos) {
         bodyLines.push_back(fileName(unread.photo) + ": " + reasonFor(unread));
@@ -90,6 +95,42 @@ Notice selectionNotice(const SelectionOutcome& outcome) {
     // A partial copy carries the error icon, so that it never looks like a whole one.
     return {copiedCount == outcome.photoCount ? "edit-copy" : "dialog-error",
             "Shooting data copied" + counted, body};
+}
+
+std::string readFailureText(const ReadFailureCause& cause, const std::string& message) {
+    switch (cause.problem) {
+    case ReadProblem::missingEntry: {
+        const std::string letter(1, cause.letter);
+        return "The photo has no " + cause.name + " (letter " + letter + ", " + cause.key +
+               "). Leave " + letter + " out of the pattern (-pat) to copy the rest.\n" + message;
+    }
+    case ReadProblem::noExifData:
+        return "The photo has no Exif data: exported and web copies often lose it. Choose the "
+               "camera's original file.\n" +
+               message;
+    case ReadProblem::movie:
+        return "This is a movie, or carries one: shotnote reads photos.\n" + message;
+    case ReadProblem::notAPhoto:
+        return "This file is not a photo that shotnote can read.\n" + message;
+    case ReadProblem::other:
+        break;
+    }
+    return message;
+}
+
+std::string clipboardFailureText(const std::string& message) {
+    return "No clipboard could be reached: shotnote needs the display of a desktop session.\n" +
+           message;
+}
+
+std::string settingsFailureText(const SettingsProblem& problem) {
+    if (problem.line == 0) {
+        return "The settings file cannot be used: make it a text file of options, or remove "
+               "it.\n" +
+               settingsProblemMessage(problem);
+    }
+    return "Correct line " + std::to_string(problem.line) +
+           " of the settings file, or remove it.\n" + settingsProblemMessage(problem);
 }
 
 std::string escapeMarkup(const std::string& text) {

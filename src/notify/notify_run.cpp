@@ -6,6 +6,7 @@
 #include "notice_text.h"
 #include "notify_arguments.h"
 #include "notify_platform.h"
+#include "notify_settings.h"
 #include "photo_read.h"
 
 #include <atomic>
@@ -56,7 +57,7 @@ void copyLines(const std::vector<PhotoRead>& reads, const std::vector<std::strin
             clipboardText += reads[i].line.c_str();
             lines.emplace_back(reads[i].line.c_str());
         } else {
-            outcome.unreadPhotos.push_back({photos[i], reads[i].message});
+            outcome.unreadPhotos.push_back({photos[i], reads[i].message, reads[i].cause});
         }
     }
     if (lines.empty()) {
@@ -67,6 +68,7 @@ void copyLines(const std::vector<PhotoRead>& reads, const std::vector<std::strin
         outcome.copiedLines = std::move(lines);
     } catch (const std::exception& error) {
         outcome.runFailure = error.what();
+        outcome.runFailureText = clipboardFailureText(outcome.runFailure);
     }
 }
 
@@ -86,6 +88,9 @@ void reportFailures(std::ostream& out, const SelectionOutcome& outcome) {
 int runFromDesktop(int argc, char* argv[]) {
     const char* programName = argc > 0 ? argv[0] : "shotnote-notify";
     NotifyArguments arguments;
+    // The settings file first, so that the options on the command line win over its own.
+    SettingsProblem settingsProblem;
+    const bool settingsApplied = applyNotifySettings(arguments.settings, settingsProblem);
     std::string problem;
     if (!scanNotifyArguments(argc, argv, arguments, problem)) {
         // Without any argument, the usage text alone, as shotnote gives it.
@@ -96,7 +101,16 @@ int runFromDesktop(int argc, char* argv[]) {
         return usageStatus;
     }
     SelectionOutcome outcome;
-    const std::vector<PhotoRead> reads = readPhotos(arguments, outcome);
+    std::vector<PhotoRead> reads;
+    if (settingsApplied) {
+        reads = readPhotos(arguments, outcome);
+    } else {
+        // A refused settings file stops the run before the photos: lines composed without the
+        // user's settings would look right and be wrong.
+        outcome.photoCount = arguments.photos.size();
+        outcome.runFailure = settingsProblemMessage(settingsProblem);
+        outcome.runFailureText = settingsFailureText(settingsProblem);
+    }
 
     // A user who chose Open With waits for the notification; from here on, the run ends in time
     // whatever the clipboard and the notification server do.

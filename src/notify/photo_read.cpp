@@ -30,6 +30,7 @@ void read(const std::shared_ptr<ReadJob>& job) {
     } catch (const std::exception& error) {
         // The library's error, or a standard exception raised while it reads a damaged photo.
         result.message = error.what();
+        result.cause = readFailureCause(error);
     }
     const std::lock_guard<std::mutex> lock(job->mutex);
     job->result = result;

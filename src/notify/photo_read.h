@@ -1,5 +1,6 @@
 #pragma once
 
+#include "read_problem.h"
 #include "run_settings.h"
 #include "text_field.h"
 
@@ -11,8 +12,9 @@
 // One photo's line, read for shotnote-notify within photoReadBudget (guarded_run.h).
 struct PhotoRead {
     bool read = false;
-    TextField line;      // when read
-    std::string message; // the error's message otherwise
+    TextField line;         // when read
+    std::string message;    // the error's message otherwise
+    ReadFailureCause cause; // and what it means for the user
 };
 
 // Reads the photo named by settings.file and composes its line on a thread of its own. When the

@@ -7,7 +7,8 @@
 #                         (exports DBUS_SESSION_BUS_ADDRESS); the photos, in $photos
 #   start_dunst [markup]  the dunst notification daemon on both (markup: full, strip or no)
 #   stop_dunst
-# The photos' lines and messages: canon_line, nikon_line, no_exif_message.
+# The photos' lines and messages: canon_line, nikon_line, no_exif_message, and no_exif_notice,
+# the notification's text of the photo without Exif data.
 # Runs:
 #   run_command COMMAND...  runs a command (eval "LINE" for a command line); sets status, output
 #                           and errors
@@ -68,12 +69,16 @@ trap end_session EXIT
 # Each test keeps shotnote-notify's notification id in a runtime folder of its own.
 export XDG_RUNTIME_DIR=$session_folder/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# and a settings folder without a notify.conf, whatever the user running the tests keeps.
+export XDG_CONFIG_HOME=$session_folder/config
 
 # The photos of make_photos's set "tests" (tests/support/photos/photo_sets.cpp).
 photos=$session_folder/photos
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
 no_exif_message="$photos/without-exif.jpg: No Exif data found in the file"
+no_exif_notice="The photo has no Exif data: exported and web copies often lose it. Choose the \
+camera's original file."$'\n'"$no_exif_message"
 
 start_desktop() {
     start_x_server

@@ -21,6 +21,7 @@ trap 'rm -rf "$folder"' EXIT
 expected_files=$(printf '%s\n' bin/shotnote bin/shotnote-notify \
     share/applications/shotnote.desktop share/bash-completion/completions/shotnote \
     share/doc/shotnote/changelog.gz share/doc/shotnote/copyright \
+    share/doc/shotnote/examples/notify.conf \
     share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote.1.gz)
 
 # Lists the files below a folder, relative to it, sorted.

@@ -246,28 +246,127 @@ TEST_P(Failures, CopyNothingAndSayWhy) {
 }
 
 const std::string noExif = "{path}: No Exif data found in the file";
+const std::string noExifNotice = "The photo has no Exif data: exported and web copies often lose "
+                                 "it. Choose the camera's original file.\n" +
+                                 noExif;
+const std::string movieNotice = "This is a movie, or carries one: shotnote reads photos.\n";
+const std::string video = "{path}: The file is a video, not a photo";
 const std::string videoInside =
     "{path}: The file carries a video where a photo's metadata should be";
+const std::string unknownType = "{path}: The file contains data of an unknown image type";
 
 ON_EVERY_PLATFORM(
     Failures,
     ::testing::Values(
+        // The error line stays the library's; the notification names the entry and its letter.
         FailureCase{"NoIsoEntry",
                     {{Photo::CanonWithoutIso, "no-iso.jpg"}},
-                    {},
+                    {"-pat", "MI"},
                     "Value not set",
                     notCopied,
-                    "Value not set"},
+                    "The photo has no ISO speed (letter I, Exif.Photo.ISOSpeedRatings). Leave I "
+                    "out of the pattern (-pat) to copy the rest.\nValue not set"},
+        FailureCase{"NoExif",
+                    {{Photo::JpegWithoutExif, "no exif.jpg"}},
+                    {},
+                    noExif,
+                    notCopied,
+                    noExifNotice},
         FailureCase{
-            "NoExif", {{Photo::JpegWithoutExif, "no exif.jpg"}}, {}, noExif, notCopied, noExif},
-        // Sent the 0.27 library's video reader into a
-        // loop that never ended.
+            "Movie", {{Photo::Mp4Movie, "clip.mp4"}}, {}, video, notCopied, movieNotice + video},
+        // Sent the 0.27 library's video reader into a loop that never ended.
         FailureCase{"VideoInsideAPhoto",
                     {{Photo::PgfWithLoopingMovieInside, "video inside.pgf"}},
                     {},
                     videoInside,
                     notCopied,
-                    videoInside}));
+                    movieNotice + videoInside},
+        FailureCase{"NotAPhoto",
+                    {{Photo::TextFile, "notes.jpg"}},
+                    {},
+                    unknownType,
+                    notCopied,
+                    "This file is not a photo that shotnote can read.\n" + unknownType}));
+
+// ---------------------------------------------------------------------------------------------
+// The settings file, notify.conf, where the platform keeps it: its options apply, those of the
+// command line win over them, and a file with a problem stops the run before the photo is read,
+// naming the file and the line in the error line and the notification.
+
+struct SettingsCase {
+    const char* name;
+    std::string settings; // the file's text
+    std::vector<std::string> options;
+    bool copies;
+    // Copied: the line. Refused: the error line's message, "{conf}" standing for the file.
+    std::string result;
+    std::string body; // of a refusal, "{conf}" standing for the file
+};
+
+void PrintTo(const SettingsCase& settingsCase, std::ostream* stream) {
+    *stream << settingsCase.name;
+}
+
+class SettingsFile : public OnEveryPlatform<SettingsCase> {
+public:
+    using Case = SettingsCase;
+};
+
+TEST_P(SettingsFile, AppliesBelowTheCommandLineOrStopsTheRun) {
+    std::string conf;
+    try {
+        conf = session().writeNotifySettings(testCase().settings);
+    } catch (const std::exception& error) {
+        FAIL() << "set-up failed, shotnote-notify was not run: " << error.what();
+    }
+    std::vector<std::string> arguments = testCase().options;
+    arguments.push_back(photos({{Photo::Nikon, "nikon.jpg"}})[0]);
+    const auto withConf = [&conf](std::string text) {
+        const std::string placeholder = "{conf}";
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + conf.size())) {
+            text.replace(at, placeholder.size(), conf);
+        }
+        return text;
+    };
+    if (testCase().copies) {
+        expectCopied(arguments, testCase().result, {copied, testCase().result, false});
+    } else {
+        expectFailed(arguments, withConf(testCase().result),
+                     {notCopied, withConf(testCase().body), true});
+    }
+}
+
+const std::string correctLine = " of the settings file, or remove it.\n";
+
+ON_EVERY_PLATFORM(
+    SettingsFile,
+    ::testing::Values(
+        SettingsCase{"PatternAndSeparator", "-pat EF -sep /\n", {}, true, "1/250 s / F8", ""},
+        SettingsCase{"CommandLineWins", "-pat EF -sep /\n", {"-pat", "M"}, true, "NIKON D850", ""},
+        // As Notepad saves it: a byte-order mark and CR LF line ends.
+        SettingsCase{"QuotesCommentsAndByteOrderMark",
+                     "\xEF\xBB\xBF# my line\r\n-pre \"Shot: \" -sep \"\xC2\xB7\" # a middle dot\r\n"
+                     "-pat MI\r\n",
+                     {},
+                     true,
+                     "Shot: NIKON D850 \xC2\xB7 ISO 400",
+                     ""},
+        SettingsCase{"UnknownOption",
+                     "-pat EF\n-bogus 1\n",
+                     {"-pat", "M"},
+                     false,
+                     "{conf}, line 2: unknown option -bogus",
+                     "Correct line 2" + correctLine + "{conf}, line 2: unknown option -bogus"},
+        SettingsCase{"NotUtf8",
+                     "-sep \xB7\n",
+                     {},
+                     false,
+                     "{conf}, line 1: the line holds bytes that are not UTF-8 text; save the file "
+                     "as UTF-8",
+                     "Correct line 1" + correctLine +
+                         "{conf}, line 1: the line holds bytes that are not UTF-8 text; save the "
+                         "file as UTF-8"}));
 
 // ---------------------------------------------------------------------------------------------
 // Several photos, as a file manager passes a selection: one line per photo on the clipboard, in

@@ -211,6 +211,24 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
 }
 
+// Started outside a desktop session, as from a service or a remote shell: no display, so no
+// clipboard, and the notification says what is needed.
+TEST(NotifyFreedesktop, SaysWhatIsNeededWithoutADisplay) {
+    FreedesktopNotifySession session;
+    const std::string canon = photo(session, Photo::Canon, "canon.jpg");
+    session.seedClipboard(seedText);
+    const RunResult run = session.runNotifyWith({canon}, {"DISPLAY"});
+    EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
+    EXPECT_EQ(run.out, "Error 'Cannot open the clipboard: DISPLAY is not set'\n");
+    EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
+    EXPECT_EQ(session.notificationsOfLastRun(),
+              (std::vector<Notification>{
+                  {"Nothing copied",
+                   "No clipboard could be reached: shotnote needs the display of a desktop "
+                   "session.\nCannot open the clipboard: DISPLAY is not set",
+                   true}}));
+}
+
 // D-Bus carries UTF-8 only: a byte of a Latin-1 file name, which is none, shows as U+FFFD.
 TEST(NotifyFreedesktop, ShowsAFileNameThatIsNoUtf8) {
     FreedesktopNotifySession session;
@@ -223,7 +241,11 @@ TEST(NotifyFreedesktop, ShowsAFileNameThatIsNoUtf8) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{
-                  {"Nothing copied", shown + ": No Exif data found in the file", true}}));
+                  {"Nothing copied",
+                   "The photo has no Exif data: exported and web copies often lose it. Choose "
+                   "the camera's original file.\n" +
+                       shown + ": No Exif data found in the file",
+                   true}}));
 }
 
 } // namespace

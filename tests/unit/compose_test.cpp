@@ -2,6 +2,7 @@
 
 #include "exiv2_release.h"
 #include "fixtures.h"
+#include "read_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,22 @@ TEST(ComposeTextFailureTest, AbsentEntryFailsWithValueNotSetBeforeALaterBadLette
     EXPECT_EQ(errorOf([&] { compose({"", "", "|", "IX"}, withoutIso); }), "Value not set");
     // The entries that are there still render.
     EXPECT_EQ(compose({"", "", "|", "MEF"}, withoutIso), "Canon EOS 40D | 1/160 s | F7.1");
+}
+
+// The error line stays "Value not set"; the entry travels with the error, for the notification.
+TEST(ComposeTextFailureTest, AbsentEntryCarriesItsLetterKeyAndName) {
+    const Exiv2::ExifData withoutIso =
+        fixtures::withoutKey(fixtures::canonExif(), "Exif.Photo.ISOSpeedRatings");
+    try {
+        compose({"", "", "|", "mi"}, withoutIso);
+        ADD_FAILURE() << "composed a line without the ISO entry";
+    } catch (const std::exception& error) {
+        const ReadFailureCause cause = readFailureCause(error);
+        EXPECT_EQ(cause.problem, ReadProblem::missingEntry);
+        EXPECT_EQ(cause.letter, 'I');
+        EXPECT_EQ(cause.key, "Exif.Photo.ISOSpeedRatings");
+        EXPECT_EQ(cause.name, "ISO speed");
+    }
 }
 
 namespace {

@@ -102,4 +102,15 @@ TEST(SelectionNotice, SaysHowManyLinesOfHowManyPhotosWereCopiedAndWhyTheOthersGa
     }
 }
 
+// What the run passes on unexplained, and the settings file's problem with no line of its own.
+TEST(FailureText, KeepsTheMessageAndNamesTheFileWithoutALine) {
+    EXPECT_EQ(readFailureText({}, "Failed to read image data"), "Failed to read image data");
+    SettingsProblem folder;
+    folder.file = "/home/u/.config/shotnote/notify.conf";
+    folder.what = "this is a folder, not a settings file";
+    EXPECT_EQ(settingsFailureText(folder),
+              "The settings file cannot be used: make it a text file of options, or remove "
+              "it.\n/home/u/.config/shotnote/notify.conf: this is a folder, not a settings file");
+}
+
 } // namespace

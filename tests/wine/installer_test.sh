@@ -3,8 +3,8 @@
 # PATH of its own, the registry and files read back, the verb run as Explorer runs it, installed
 # over itself, and uninstalled. Each stage is a test of its own; the install makes the prefix,
 # the uninstall ends the sequence.
-# Usage: installer_test.sh install|verb|apps-entry|send-to|path-entry|verb-runs|over-installed|
-#                          uninstall
+# Usage: installer_test.sh install|verb|apps-entry|send-to|settings-entry|path-entry|verb-runs|
+#                          over-installed|uninstall
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
@@ -16,6 +16,8 @@ user_folder="$WINEPREFIX/drive_c/users/$wine_user"
 installed="$user_folder/AppData/Local/Programs/shotnote"
 installed_windows="C:\\users\\$wine_user\\AppData\\Local\\Programs\\shotnote"
 send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
+settings_entry="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/shotnote settings.lnk"
+settings_file="$user_folder/AppData/Roaming/shotnote/notify.conf"
 verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
 photo_types="jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf"
@@ -119,6 +121,18 @@ QuietUninstallString=\"$installed_windows\\uninstall.exe\" /S"
 send-to)
     [[ -f "$send_to" ]] || fail "no $send_to"
     ;;
+settings-entry)
+    # The settings file made from the example, and a Start-menu entry that opens it in Notepad:
+    # the shortcut keeps its target as 8-bit text and its arguments as UTF-16.
+    cmp -s "$settings_file" "$installed/examples/notify.conf" ||
+        fail "$settings_file is not the example"
+    [[ -f "$settings_entry" ]] || fail "no $settings_entry"
+    target="$(strings -a "$settings_entry" | grep -i 'notepad\.exe' || true)"
+    arguments="$(strings -a -el "$settings_entry" | grep -F 'AppData\Roaming\shotnote\notify.conf' || true)"
+    [[ -n "$target" && -n "$arguments" ]] ||
+        fail "the Start-menu entry does not open the settings in Notepad: target '$target'," \
+            "arguments '$arguments'"
+    ;;
 path-entry)
     # Our folder appended, the type kept: the variable in it stays unexpanded.
     [[ "$(sed -n 's/^text: //p' "$path_installed")" == \
@@ -177,6 +191,7 @@ uninstall)
         fi
     done
     [[ ! -e "$send_to" ]] || left+=" the Send to entry;"
+    [[ ! -e "$settings_entry" ]] || left+=" the Start-menu entry of the settings;"
     user_path "$work/path-after"
     cmp -s "$path_before" "$work/path-after" ||
         left+=" a changed PATH: $(cat "$work/path-after");"

@@ -82,7 +82,7 @@ release_files() {
     shift
     {
         printf '%s\n' "$top/CHANGELOG.md" "$top/LICENSE" "$top/README.txt" "$top/shotnote.exe" \
-            "$top/shotnote-notify.exe" "$top/shotnote-path.exe"
+            "$top/shotnote-notify.exe" "$top/shotnote-path.exe" "$top/examples/notify.conf"
         for extra in "$@"; do
             printf '%s\n' "$top/$extra"
         done

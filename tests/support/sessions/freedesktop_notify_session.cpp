@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace testsupport {
@@ -82,6 +83,16 @@ RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>
     options.environment.insert(options.environment.end(), changes.begin(), changes.end());
     options.timeout = timeout;
     return runProcess(argv, options);
+}
+
+std::string FreedesktopNotifySession::writeNotifySettings(const std::string& text) {
+    const std::string folder = folder_.path("config/shotnote");
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::runtime_error("cannot make " + folder);
+    }
+    const std::string path = folder + "/notify.conf";
+    fixtures::writeFileBytes(path, text);
+    return path;
 }
 
 std::vector<Notification> FreedesktopNotifySession::notificationsOfLastRun() {

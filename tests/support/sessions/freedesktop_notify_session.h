@@ -34,6 +34,8 @@ public:
     std::string stalledPhoto(const std::string& folder) const override {
         return makeStalledPhotoFifo(folder);
     }
+    // In $XDG_CONFIG_HOME/shotnote, the settings folder of the session's runs.
+    std::string writeNotifySettings(const std::string& text) override;
     std::vector<Notification> notificationsOfLastRun() override;
 
     // What only this platform has, for its tests of their own.

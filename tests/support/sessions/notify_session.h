@@ -56,6 +56,10 @@ public:
     // system that has stopped answering, as the program names it; made in `folder` where the
     // platform keeps it as a file there.
     virtual std::string stalledPhoto(const std::string& folder) const = 0;
+    // Writes the user's settings file of shotnote-notify (notify.conf) with `text`, where the
+    // platform keeps it, in place of any earlier one; returns its path as the program names it.
+    // The session removes it when it ends.
+    virtual std::string writeNotifySettings(const std::string& text) = 0;
     // The notifications of the last run, as the notification server received them and shows
     // them. What only one platform can check of them (the bus's message against the shown
     // text, the icon taken out of the notification area) is checked here, as a failure of

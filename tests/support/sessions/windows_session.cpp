@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,11 @@ public:
             ADD_FAILURE() << error.what();
         }
         endWineServer();
+        // The prefix is shared with the other tests under Wine, which take it in turn.
+        if (!settingsFile_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(settingsFile_, ignored);
+        }
     }
 
     RunResult runShotnote(const std::vector<std::string>& arguments) const override {
@@ -251,6 +257,27 @@ public:
     std::string notifyProgramName() const override { return programPath(notify_); }
 
     std::vector<Notification> notificationsOfLastRun() override { return balloonsIn(lastTrace_); }
+
+    // In %APPDATA%\shotnote of the prefix's user, which Wine sets from the prefix whatever
+    // the environment says.
+    std::string writeNotifySettings(const std::string& text) override {
+        const passwd* user = ::getpwuid(::geteuid());
+        if (user == nullptr) {
+            throw std::runtime_error("cannot name the user of the Wine prefix");
+        }
+        const std::string userFolder = std::string("users/") + user->pw_name;
+        const std::string appData = winePrefix + "/drive_c/" + userFolder + "/AppData/Roaming";
+        requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
+        if (!std::filesystem::is_directory(appData)) {
+            throw std::runtime_error(appData + " is missing: the prefix has no such user");
+        }
+        std::filesystem::create_directories(appData + "/shotnote");
+        settingsFile_ = appData + "/shotnote/notify.conf";
+        fixtures::writeFileBytes(settingsFile_, text);
+        std::string path = "C:\\" + userFolder + "\\AppData\\Roaming\\shotnote\\notify.conf";
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
 
     // Wine's drive Z: is the root folder.
     std::string programPath(const std::string& path) const override {
@@ -436,6 +463,7 @@ private:
     // and of the last run.
     std::unique_ptr<XvfbServer> xServer_;
     std::string display_;
+    std::string settingsFile_; // the settings file written into the prefix, if any
     std::string traceFile_ = folder_.path("desktop-trace.err");
     std::string lastTrace_;
     // The seed that runs now, and what it put there: the one text that may stand alone as
