@@ -94,7 +94,7 @@ elif [[ "${1:-build}" == package ]]; then
     packages+=("${debian_package_tools[@]}" lintian devscripts man-db xvfb xclip)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
-        wl-clipboard xfce4-settings xfce4-clipman dbus-daemon)
+        wl-clipboard xfce4-settings xfce4-clipman dbus-daemon dunst systemd)
 elif [[ "${1:-build}" == screenshot ]]; then
     # A private X server and session bus with the dunst notification daemon, which draws with
     # the DejaVu fonts and Adwaita's icons; ImageMagick's import photographs the screen.
