@@ -14,8 +14,8 @@
 // The server is reached through sd-bus (libsystemd), which only shotnote-notify links: no
 // helper program is started, which would cost more than the rest of the run, and sd-bus needs
 // no main loop. Every wait on the bus, from connecting to each reply, is done here against the
-// run's deadline, as sd-bus's own blocking calls wait for a bus that does not answer as long as
-// its default of 25 s.
+// run's deadline: sd-bus's own blocking calls would wait for a bus that does not answer with
+// timeouts of their own, 25 s and more.
 
 namespace {
 
