@@ -187,18 +187,22 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
         return false;
     }
 
+    // A body without a character that markup would take for its own, as most lines of shooting
+    // data are, reads the same to every server: the server need not be asked, which saves a
+    // round trip to it on nearly every run.
+    const std::string escapedBody = escapeMarkup(notice.body);
     bool readsMarkup = false;
-    if (!askReadsMarkup(bus.get(), deadline, readsMarkup, failure)) {
+    if (escapedBody != notice.body && !askReadsMarkup(bus.get(), deadline, readsMarkup, failure)) {
         return false;
     }
 
     // D-Bus carries UTF-8 only, and refuses a message with a string that is none.
     const Message call = newCall(bus.get(), "Notify");
-    if (!call || sd_bus_message_append(
-                     call.get(), "susssasa{sv}i", applicationName, readNotificationId(),
-                     validUtf8(notice.icon).c_str(), validUtf8(notice.summary).c_str(),
-                     validUtf8(readsMarkup ? escapeMarkup(notice.body) : notice.body).c_str(), 0, 1,
-                     "desktop-entry", "s", desktopEntry, -1) < 0) {
+    if (!call ||
+        sd_bus_message_append(call.get(), "susssasa{sv}i", applicationName, readNotificationId(),
+                              validUtf8(notice.icon).c_str(), validUtf8(notice.summary).c_str(),
+                              validUtf8(readsMarkup ? escapedBody : notice.body).c_str(), 0, 1,
+                              "desktop-entry", "s", desktopEntry, -1) < 0) {
         failure = "cannot make the call Notify";
         return false;
     }

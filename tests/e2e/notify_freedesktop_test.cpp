@@ -170,7 +170,7 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
         {"a bus without a notification server",
          {},
          true,
-         "GetCapabilities: org\\.freedesktop\\.DBus\\.Error\\.ServiceUnknown: .*"},
+         "Notify: org\\.freedesktop\\.DBus\\.Error\\.ServiceUnknown: .*"},
         {"no session bus",
          {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + session.folder().path("no-bus")},
          true,
@@ -185,7 +185,7 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
          true,
          "cannot connect to the session bus: neither DBUS_SESSION_BUS_ADDRESS nor "
          "XDG_RUNTIME_DIR is set"},
-        {"a bus that answers nothing", {}, false, "no answer to GetCapabilities within 6\\.0 s"},
+        {"a bus that answers nothing", {}, false, "no answer to Notify within 6\\.0 s"},
     };
     for (const Where& where : places) {
         for (const bool copies : {true, false}) {
@@ -216,7 +216,11 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
             EXPECT_LT(elapsed, std::chrono::milliseconds(6000 + 3000));
         }
     }
-    EXPECT_EQ(session.sentNotifications().size(), 0u);
+    // What went over the bus found nobody to show it.
+    for (const SentNotification& sent : session.sentNotifications()) {
+        EXPECT_FALSE(sent.answeredId);
+        EXPECT_EQ(sent.errorName, "org.freedesktop.DBus.Error.ServiceUnknown");
+    }
 }
 
 // The whole run, the copy and the notification together, ends within its limit (10 s) whatever
