@@ -106,6 +106,21 @@ def publication(work):
     ]
 
 
+def right_click(work):
+    """The right-click run, shotnote-notify with a real notification server, against shotnote on
+    the same photo, from the alternating rounds of bench/alternate.py, and its target."""
+    times = medians(work / "right-click.json")
+    ratio = times["shotnote-notify"] / times["shotnote"]
+    print(f"{'run':40}  median ms")
+    print(f"{'-' * 40}  ---------")
+    print(f"{'shotnote small.jpg':40}  {times['shotnote']:9.2f}")
+    print(f"{'shotnote-notify small.jpg, dunst':40}  {times['shotnote-notify']:9.2f}")
+    print("medians of 41 alternating rounds after 3 of warm-up (bench/alternate.py), on X11, with")
+    print("dunst on a private session bus")
+    print()
+    return [(ratio <= 1.5, f"the right-click run takes {ratio:.2f} x shotnote on the same photo <= 1.5")]
+
+
 def machine():
     """What the figures were taken on: the system, the processors and the Exiv2 library."""
     release = dict(line.split("=", 1) for line in pathlib.Path("/etc/os-release").read_text().split("\n")
@@ -190,6 +205,7 @@ def main():
         ))
     print()
     checks += publication(work)
+    checks += right_click(work)
     for passed, text in checks:
         print(f"{'pass' if passed else 'FAIL'}  shotnote, {text}")
     return 0 if all(passed for passed, _ in checks) else 1

@@ -156,6 +156,38 @@ python3 bench/alternate.py "$work/managers.json" 41 \
     confirming-manager "env DISPLAY=$confirming_display $build/shotnote $photo" \
     silent-manager "env DISPLAY=$silent_display $build/shotnote $photo"
 
+# The right-click run: shotnote-notify on the same photo, with the real dunst on a private
+# session bus (which starts nothing on demand) and on the same X server, against shotnote alone,
+# in alternating rounds. Both run with the bus and a runtime folder of their own, where
+# shotnote-notify keeps the id by which each notification replaces the previous one.
+notify_home=$(mktemp -d "$work/home-XXXXXX")
+mkdir -m 700 "$notify_home/run"
+exec 5< <(exec dbus-daemon --config-file=tests/support/private-bus.conf --nofork --print-address=1 \
+    2>/dev/null)
+bus_pid=$!
+server_pids+=("$bus_pid")
+read -r bus_address <&5
+HOME="$notify_home" XDG_CONFIG_HOME="$notify_home/.config" XDG_RUNTIME_DIR="$notify_home/run" \
+    DBUS_SESSION_BUS_ADDRESS="$bus_address" dunst >/dev/null 2>&1 &
+dunst_pid=$!
+server_pids+=("$dunst_pid")
+notifications_owned() {
+    [[ $(busctl --address="$bus_address" call org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus NameHasOwner s org.freedesktop.Notifications 2>/dev/null) == "b true" ]]
+}
+for _ in $(seq 300); do
+    notifications_owned && break
+    sleep 0.1
+done
+notifications_owned || { echo "dunst did not take org.freedesktop.Notifications" >&2; exit 1; }
+echo "Timing the right-click run..."
+env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="$notify_home/run" \
+    python3 bench/alternate.py "$work/right-click.json" 41 \
+    shotnote "$build/shotnote $photo" \
+    shotnote-notify "$build/shotnote-notify $photo"
+# Neither draws nor waits on anything while the Wayland runs are timed.
+kill "$dunst_pid" "$bus_pid"
+
 # Wayland: a private sway on its headless backend, run as nobody as the tests do, with
 # wl-copy run by hand as the floor of what publishing through it can cost.
 # Its runtime folder must be its own, where nobody can reach it.

@@ -58,9 +58,10 @@ else()
   set(SHOTNOTE_PLATFORM_LIBS stdc++ c PkgConfig::XCB ${CMAKE_DL_LIBS})
   set(SHOTNOTE_NOTIFY_SOURCES
     src/notify/notification_freedesktop.cpp
-    src/notify/notification_id_file.cpp
-    src/notify/command_output.cpp)
-  set(SHOTNOTE_NOTIFY_LIBS)
+    src/notify/notification_id_file.cpp)
+  # The notification goes to the server through sd-bus; only shotnote-notify links it.
+  pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+  set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)
 endif()
 
 # Where shotnote-notify's settings file lives (src/notify/notify_settings.h).

@@ -82,9 +82,9 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(groff-base man-db mandoc bash-completion desktop-file-utils dpkg-dev file)
     # Debian's checkers of the package and of the programs' hardening.
     packages+=(lintian devscripts)
-    # The notifications of the desktop entry: gdbus sends them, a private session bus carries
-    # them, dunst shows them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq
-    # reads the records.
+    # The notifications of the desktop entry: a private session bus carries them, dunst shows
+    # them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq reads the records,
+    # and gdbus waits for GNOME Shell and calls it in the tests on mutter.
     packages+=(libglib2.0-bin dbus-daemon dbus-bin dunst systemd jq)
     # The Debian 13 root in which the tests run against Exiv2 0.28.
     packages+=(debootstrap)
@@ -94,7 +94,7 @@ elif [[ "${1:-build}" == package ]]; then
     packages+=("${debian_package_tools[@]}" lintian devscripts man-db xvfb xclip)
 elif [[ "${1:-build}" == bench ]]; then
     packages+=(xvfb xclip hyperfine valgrind time exiv2 libimage-exiftool-perl python3 sway
-        wl-clipboard xfce4-settings xfce4-clipman dbus-daemon)
+        wl-clipboard xfce4-settings xfce4-clipman dbus-daemon dunst systemd)
 elif [[ "${1:-build}" == screenshot ]]; then
     # A private X server and session bus with the dunst notification daemon, which draws with
     # the DejaVu fonts and Adwaita's icons; ImageMagick's import photographs the screen.

@@ -48,11 +48,13 @@ expect_field Architecture "$architecture"
 expect_field Section graphics
 expect_field Priority optional
 expect_field Maintainer "?*<?*@?*>"
-expect_field Recommends "wl-clipboard, libwayland-client0, libglib2.0-bin, default-dbus-session-bus \
+expect_field Recommends "wl-clipboard, libwayland-client0, default-dbus-session-bus \
 | dbus-session-bus, notification-daemon"
 expect_field Description "copy the shooting data of a photo to the clipboard"$'\n'" ?*"
 expect_field Depends "*$exiv2_library*"
 expect_field Depends "*libxcb1*"
+# shotnote-notify's notifications, through sd-bus.
+expect_field Depends "*libsystemd0*"
 # Loaded at run time, only in a Wayland session: recommended, not required.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends != *libwayland* && $depends != *libffi* ]] || fail "Depends names Wayland: $depends"

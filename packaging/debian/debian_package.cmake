@@ -35,10 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # On Wayland the line goes through wl-copy, and the program loads libwayland-client at run time
 # to ask the compositor which route to take (wl-clipboard brings it too); on X11 the program
 # needs nothing beyond libxcb. The notifications of the Open With entry (shotnote-notify) are
-# sent with gdbus, over the session bus, to the desktop's notification server; without them the
-# copy still works.
+# sent over the session bus through sd-bus (libsystemd0, which dpkg-shlibdeps adds to Depends)
+# to the desktop's notification server; without a bus or a server the copy still works.
 string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "wl-clipboard, libwayland-client0, libglib2.0-bin, "
+    "wl-clipboard, libwayland-client0, "
     "default-dbus-session-bus | dbus-session-bus, notification-daemon")
 
 # The package's own changelog (changelog.Debian.gz, compressed as Debian policy asks, without a

@@ -69,7 +69,8 @@ Notice selectionNotice(const SelectionOutcome& outcome) {
         }
         if (outcome.runFailure.empty() && !outcome.unreadPhotos.empty()) {
             const UnreadPhoto& unread = outcome.unreadPhotos.front();
-            return {"dialog-error", "Nothing copied", readFailureText(unread.cause, unread.message)};
+            return {"dialog-error", "Nothing copied",
+                    readFailureText(unread.cause, unread.message)};
         }
         return {"dialog-error", "Nothing copied", runFailureText(outcome)};
     }

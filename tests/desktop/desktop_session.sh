@@ -46,7 +46,7 @@ finish() {
     ((failures == 0))
 }
 
-for program in Xvfb xclip dbus-daemon busctl dunst dunstctl dbus-send gdbus jq; do
+for program in Xvfb xclip dbus-daemon busctl dunst dunstctl dbus-send jq; do
     if ! command -v "$program" >/dev/null; then
         echo "FAIL: $program is missing (scripts/install-deps.sh test installs it)"
         exit 1

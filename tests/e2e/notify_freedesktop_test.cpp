@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -128,9 +129,32 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotification) {
     EXPECT_EQ(session.dunst().displayedCount(), 2u);
 }
 
-// Without a notification server on the session bus, or without a session bus at all, the copy
-// happens as it would with one, with shotnote's status and output; one line on standard error
-// says that no notification was shown, and why.
+// The notification goes to the server through the bus library: none of the programs that
+// could send one is needed, and the real daemon shows it, named by the desktop entry whose run
+// it is.
+TEST(NotifyFreedesktop, ReachesTheServerWithoutAHelperProgram) {
+    FreedesktopNotifySession session;
+    const std::string canon = photo(session, Photo::Canon, "canon.jpg");
+    // A PATH of one empty folder: no gdbus, dbus-send or notify-send to be found.
+    const std::string programs = session.folder().path("programs");
+    ASSERT_TRUE(std::filesystem::create_directory(programs));
+    session.seedClipboard(seedText);
+    const RunResult run = session.runNotifyWith({canon}, {"PATH=" + programs});
+    EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
+    EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, canonLine}));
+    EXPECT_EQ(session.notificationsOfLastRun(),
+              (std::vector<Notification>{{"Shooting data copied", canonLine, false}}));
+    const SentNotification sent = session.sentNotifications().back();
+    EXPECT_EQ(sent.desktopEntry, "shotnote");
+    EXPECT_EQ(sent.hintNames, std::vector<std::string>{"desktop-entry"});
+    EXPECT_EQ(sent.expireTimeout, -1);
+}
+
+// Without a notification server on the session bus, without a session bus at all, or with a
+// bus that takes the connection and answers nothing, the copy happens as it would with a
+// server, with shotnote's status and output; one line on standard error says that no
+// notification was shown, and why. A bus that answers nothing costs each run at most the
+// 6 s that a call to the server is given.
 TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
     FreedesktopNotifySession session(std::nullopt);
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
@@ -138,25 +162,43 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
     struct Where {
         const char* name;
         EnvironmentChanges environment;
+        bool busAnswers;
         // What the line on standard error gives as the reason, as a regular expression.
         std::string reason;
     };
     const Where places[] = {
-        {"a bus without a notification server", {}, "gdbus: .*ServiceUnknown.*"},
+        {"a bus without a notification server",
+         {},
+         true,
+         "Notify: org\\.freedesktop\\.DBus\\.Error\\.ServiceUnknown: .*"},
         {"no session bus",
          {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + session.folder().path("no-bus")},
-         "gdbus: .*Could not connect.*"},
-        // Without libglib2.0-bin, which the package only recommends.
-        {"no gdbus",
-         {"PATH=" + session.folder().path("empty")},
-         "cannot run gdbus: No such file or directory"},
+         true,
+         "cannot connect to the session bus: No such file or directory"},
+        // The library then looks for the bus in the runtime folder, where there is none.
+        {"no bus address",
+         {"DBUS_SESSION_BUS_ADDRESS"},
+         true,
+         "cannot connect to the session bus: No such file or directory"},
+        {"neither a bus address nor a runtime folder",
+         {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"},
+         true,
+         "cannot connect to the session bus: neither DBUS_SESSION_BUS_ADDRESS nor "
+         "XDG_RUNTIME_DIR is set"},
+        {"a bus that answers nothing", {}, false, "no answer to Notify within 6\\.0 s"},
     };
     for (const Where& where : places) {
         for (const bool copies : {true, false}) {
             SCOPED_TRACE(std::string(where.name) + (copies ? ", a photo" : ", no Exif"));
             session.seedClipboard(seedText);
+            if (!where.busAnswers) {
+                session.bus().pause();
+            }
+            const auto started = std::chrono::steady_clock::now();
             const RunResult run =
                 session.runNotifyWith({copies ? canon : noExif}, where.environment);
+            const auto elapsed = std::chrono::steady_clock::now() - started;
+            session.bus().resume();
             EXPECT_TRUE(run.exited) << run;
             EXPECT_EQ(run.exitStatus, copies ? 0 : 255);
             EXPECT_EQ(run.out,
@@ -169,9 +211,16 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
             EXPECT_TRUE(std::regex_match(run.err, oneLine))
                 << "standard error is not one line giving the reason " << where.reason << ": "
                 << run.err;
+            // The call's 6 s, and a margin for starting and ending the program on a loaded
+            // machine.
+            EXPECT_LT(elapsed, std::chrono::milliseconds(6000 + 3000));
         }
     }
-    EXPECT_EQ(session.sentNotifications().size(), 0u);
+    // What went over the bus found nobody to show it.
+    for (const SentNotification& sent : session.sentNotifications()) {
+        EXPECT_FALSE(sent.answeredId);
+        EXPECT_EQ(sent.errorName, "org.freedesktop.DBus.Error.ServiceUnknown");
+    }
 }
 
 // The whole run, the copy and the notification together, ends within its limit (10 s) whatever
@@ -202,12 +251,10 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
     EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
     EXPECT_EQ(run.out, "Error 'Cannot open the clipboard: the X server " +
                            session.xServer().display() + " did not answer within 2 s'\n");
-    // gdbus gives up on the reply itself, or is ended at the run's deadline.
-    const std::string prefix = session.notifyProgramName() + ": no notification shown: gdbus";
-    EXPECT_TRUE(run.err == prefix + ": Error: Timeout was reached\n" ||
-                (run.err.rfind(prefix + " did not finish within ", 0) == 0 &&
-                 run.err.find('\n') == run.err.size() - 1))
-        << "standard error is not one line saying that gdbus ran out of time: " << run.err;
+    // The call gets what is left of the run's deadline, at most its own 6 s.
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(".*: no notification shown: no answer to "
+                                                     "Notify within [0-9]\\.[0-9] s\n")))
+        << "standard error is not one line saying that Notify had no answer in time: " << run.err;
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
 }
 

@@ -53,6 +53,7 @@ public:
     DunstServer& dunst() { return *dunst_; }
 
     const std::string& busAddress() const { return bus_.address(); }
+    PrivateSessionBus& bus() { return bus_; }
     // The runtime folder of the session's runs ($XDG_RUNTIME_DIR).
     std::string runtimeFolder() const { return folder_.path("runtime"); }
     XvfbServer& xServer() { return xServer_; }
