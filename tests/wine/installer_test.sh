@@ -9,7 +9,7 @@ set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$setup" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
-    "$helpers/read_user_path.exe"
+    "$helpers/read_user_path.exe" "$helpers/invoke_verb.exe"
 
 wine_user="$(id -un)"
 user_folder="$WINEPREFIX/drive_c/users/$wine_user"
@@ -18,7 +18,7 @@ installed_windows="C:\\users\\$wine_user\\AppData\\Local\\Programs\\shotnote"
 send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
 verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
-photo_types="jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf"
+photo_types="jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf jxl"
 # The user's PATH as read_user_path.exe read it before the install and after it, kept in the
 # prefix for the later stages.
 path_before="$WINEPREFIX/path-before.txt"
@@ -85,12 +85,12 @@ install)
     [[ "$files" == "$expected_files" ]] || fail "installed $files"
     ;;
 verb)
-    verb_command="\"$installed_windows\\shotnote-notify.exe\" \"%1\""
+    verb_command="\"$installed_windows\\shotnote-notify.exe\" --explorer-selection \"%1\""
     bad_types=""
     for type in $photo_types; do
         key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
         if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
-            "$(reg_value "$key" MultiSelectModel)" != Single ||
+            "$(reg_value "$key" MultiSelectModel)" != Player ||
             "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
             bad_types+=" $type"
         fi
@@ -127,19 +127,16 @@ path-entry)
         fail "PATH is now $(cat "$path_installed")"
     ;;
 verb-runs)
-    # The verb as Explorer runs it: its registered command line, with the photo's path, in a
-    # folder with blanks and CJK letters, in place of %1.
+    # The verb as Explorer runs it: through the shell, which finds the verb by the photo's type
+    # and starts its registered command line with the photo's path, in a folder with blanks and
+    # CJK letters, in place of %1.
     make_photos
     folder="$work/写真 フォト"
     mkdir -p "$folder"
     cp "$photos/canon.jpg" "$folder/ph€to 1.jpg"
-    command_line="$(reg_value "$verb_key\\command" "")"
-    registered_program="${command_line#\"}"
-    registered_program="${registered_program%%\"*}"
-    [[ "${command_line#\""$registered_program"\" }" == '"%1"' ]] ||
-        fail "unexpected command line $command_line"
-    notify_run verb-runs "$registered_program" "$(win_path "$folder/ph€to 1.jpg")"
-    ((status == 0)) || fail "status $status"
+    notify_run verb-runs "$helpers/invoke_verb.exe" shotnote.copy "$(win_path "$folder/ph€to 1.jpg")"
+    [[ "$(cat "$work/verb-runs.out")" == "status: 0" ]] ||
+        fail "the verb's run: $(cat "$work/verb-runs.out")"
     [[ "$(item verb-runs CF_UNICODETEXT)" == "$line" ]] ||
         fail "the clipboard holds $(tr '\n' ' ' <"$work/verb-runs.clip")"
     expect_balloon verb-runs "Shooting data copied" 1 "$line"
