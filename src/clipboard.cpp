@@ -3,14 +3,16 @@
 #include "clipboard_error.h"
 #include "clipboard_platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// More than the longest text with its terminating zero byte, so the text always fits.
-constexpr std::size_t clipboardBlockSize = 257;
-static_assert(clipboardBlockSize > TextField::capacity + 1);
+// A line goes in a block of this size, more than the longest line with its terminating zero
+// byte; a text of several lines in a block of its own size.
+constexpr std::size_t lineBlockSize = 257;
+static_assert(lineBlockSize > TextField::capacity + 1);
 
 [[noreturn]] void raiseWithFailureReason(const char* what) {
     std::string message = what;
@@ -24,20 +26,21 @@ static_assert(clipboardBlockSize > TextField::capacity + 1);
 
 } // namespace
 
-void publishText(const TextField& outputText) {
+void publishText(const std::string& text) {
     if (!platform::openClipboard()) {
         raiseWithFailureReason("Cannot open the clipboard");
     }
     platform::emptyClipboard();
 
-    platform::ClipboardBlock block = platform::allocateClipboardBlock(clipboardBlockSize);
+    platform::ClipboardBlock block =
+        platform::allocateClipboardBlock(std::max(lineBlockSize, text.size() + 1));
     char* destination = block ? platform::lockClipboardBlock(block) : nullptr;
     if (destination == nullptr) {
         platform::freeClipboardBlock(block);
         platform::closeClipboard();
         raiseWithFailureReason("Cannot place the text on the clipboard");
     }
-    std::memcpy(destination, outputText.c_str(), outputText.size() + 1);
+    std::memcpy(destination, text.c_str(), text.size() + 1);
     platform::unlockClipboardBlock(block);
 
     if (!platform::setClipboardText(block)) {
@@ -47,7 +50,7 @@ void publishText(const TextField& outputText) {
     }
     // The Unicode text goes with the first or not at all: a clipboard holding only the first
     // would paste letters outside ASCII as other letters in programs that read Unicode.
-    if (!platform::setClipboardUnicodeText(outputText.c_str())) {
+    if (!platform::setClipboardUnicodeText(text.c_str())) {
         platform::emptyClipboard();
         platform::closeClipboard();
         raiseWithFailureReason("Cannot place the text on the clipboard");
@@ -55,4 +58,12 @@ void publishText(const TextField& outputText) {
     if (!platform::closeClipboard()) {
         raiseWithFailureReason("Cannot place the text on the clipboard");
     }
+}
+
+void publishText(const TextField& outputText) {
+    publishText(std::string(outputText.c_str(), outputText.size()));
+}
+
+const char* clipboardLineEnd() {
+    return platform::clipboardLineEnd();
 }

@@ -4,18 +4,21 @@
 
 namespace {
 
-// Several photos: only the first is read, so the notification says which one it was.
-Notice noticeFor(const char* icon, const std::string& summary, const std::string& body,
-                 const std::string& photo, int photoCount) {
-    if (photoCount <= 1) {
-        return {icon, summary, body};
+// The photo's file name by the platform's own rule: after the last slash, and on Windows after
+// the last backslash too. The path is UTF-8 on Windows (the program's code page), bytes elsewhere.
+std::string fileName(const std::string& photo) {
+    const std::string name = std::filesystem::u8path(photo).filename().u8string();
+    return name.empty() ? photo : name;
+}
+
+// The error's message without the photo's path where it begins with it, as the library's
+// messages do: the notification names the photo by its file name already.
+std::string reasonFor(const UnreadPhoto& unread) {
+    const std::string prefix = unread.photo + ": ";
+    if (unread.message.compare(0, prefix.size(), prefix) == 0) {
+        return unread.message.substr(prefix.size());
     }
-    // The file name by the platform's own rule: after the last slash, and on Windows after the
-    // last backslash too. The path is UTF-8 on Windows (the program's code page), bytes elsewhere.
-    const std::string fileName = std::filesystem::u8path(photo).filename().u8string();
-    const std::string& name = fileName.empty() ? photo : fileName;
-    return {icon, summary + " (first of " + std::to_string(photoCount) + " photos)",
-            body + "\n" + name};
+    return unread.message;
 }
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there form none
@@ -54,12 +57,39 @@ std::string::size_type sequenceLength(const std::string& text, std::string::size
 
 } // namespace
 
-Notice copiedNotice(const std::string& line, const std::string& photo, int photoCount) {
-    return noticeFor("edit-copy", "Shooting data copied", line, photo, photoCount);
-}
+Notice selectionNotice(const SelectionOutcome& outcome) {
+    const std::size_t copiedCount = outcome.copiedLines.size();
+    if (outcome.photoCount <= 1) {
+        if (copiedCount == 1) {
+            return {"edit-copy", "Shooting data copied", outcome.copiedLines.front()};
+        }
+        const std::string& message = outcome.runFailure.empty() && !outcome.unreadPhotos.empty()
+                                         ? outcome.unreadPhotos.front().message
+                                         : outcome.runFailure;
+        return {"dialog-error", "Nothing copied", message};
+    }
 
-Notice failedNotice(const std::string& message, const std::string& photo, int photoCount) {
-    return noticeFor("dialog-error", "Nothing copied", message, photo, photoCount);
+    const std::string counted = " (" + std::to_string(copiedCount) + " of " +
+                                std::to_string(outcome.photoCount) + " photos)";
+    // What went wrong comes first, where a notification cut short still shows it.
+    std::vector<std::string> bodyLines;
+    if (!outcome.runFailure.empty()) {
+        bodyLines.push_back(outcome.runFailure);
+    }
+    for (const UnreadPhoto& unread : outcome.unreadPhotos) {
+        bodyLines.push_back(fileName(unread.photo) + ": " + reasonFor(unread));
+    }
+    bodyLines.insert(bodyLines.end(), outcome.copiedLines.begin(), outcome.copiedLines.end());
+    std::string body;
+    for (std::size_t i = 0; i < bodyLines.size(); ++i) {
+        body += (i == 0 ? "" : "\n") + bodyLines[i];
+    }
+    if (copiedCount == 0) {
+        return {"dialog-error", "Nothing copied" + counted, body};
+    }
+    // A partial copy carries the error icon, so that it never looks like a whole one.
+    return {copiedCount == outcome.photoCount ? "edit-copy" : "dialog-error",
+            "Shooting data copied" + counted, body};
 }
 
 std::string escapeMarkup(const std::string& text) {

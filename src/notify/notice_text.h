@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // What the notification about one run from the desktop entry says.
 struct Notice {
@@ -9,11 +11,27 @@ struct Notice {
     std::string body;    // plain text; escaped on the way to a server that reads markup
 };
 
-// The line that went to the clipboard, taken from `photo`, the first of the `photoCount`
-// photos that the file manager passed.
-Notice copiedNotice(const std::string& line, const std::string& photo, int photoCount);
-// The error that ended the run on `photo`: nothing was copied.
-Notice failedNotice(const std::string& message, const std::string& photo, int photoCount);
+// A photo that gave no line, and why.
+struct UnreadPhoto {
+    std::string photo;   // its path as given
+    std::string message; // the error's message
+};
+
+// What became of one run over the photos that the file manager passed.
+struct SelectionOutcome {
+    std::size_t photoCount = 0;
+    // The lines on the clipboard, in the photos' order; none when nothing was copied.
+    std::vector<std::string> copiedLines;
+    std::vector<UnreadPhoto> unreadPhotos;
+    // What kept every line off the clipboard, such as too many photos or a clipboard that
+    // cannot be reached; empty when nothing did.
+    std::string runFailure;
+};
+
+// For one photo, its line, or the error that kept it off the clipboard. For several, how many
+// lines of how many photos were copied, with each photo that gave none named with its reason
+// before the lines, and the error icon unless every photo's line was copied.
+Notice selectionNotice(const SelectionOutcome& outcome);
 
 // `text` as a server that reads the body as markup must receive it to show it as it is: a line
 // such as `<ISO 100>` would otherwise be taken for a tag and vanish.

@@ -35,7 +35,6 @@ bool scanNotifyArguments(int argc, char* argv[], NotifyArguments& arguments, std
             return false;
         }
     }
-    arguments.settings.file = argv[i];
-    arguments.photoCount = argc - i;
+    arguments.photos.assign(argv + i, argv + argc);
     return true;
 }

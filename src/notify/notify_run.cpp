@@ -13,6 +13,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 // A file manager starts the desktop entry's program without a terminal, so shotnote's silence
 // on success and its error line both go unseen there. This program runs the same steps as
@@ -25,11 +26,61 @@ namespace {
 void printNotifyUsage(std::ostream& out, const char* programName) {
     out << "Usage: " << programName << " [optional parameters] photo...\n"
         << "\n"
-        << "Copies the shooting data of the first photo to the clipboard, as shotnote does,\n"
-        << "and shows the line, or why nothing was copied, in a desktop notification.\n"
+        << "Copies the shooting data of each photo to the clipboard, one line per photo,\n"
+        << "as shotnote does for one, and shows the lines, or why a photo gave none, in a\n"
+        << "desktop notification. At most " << selectionLimit << " photos at a time.\n"
         << "The optional parameters are shotnote's and come before the photos.\n"
         << "\n";
     printOptions(out);
+}
+
+// A file manager passes all the selected photos at once, each to give a line of its own. More
+// than selectionLimit are refused whole, before any is read.
+std::vector<PhotoRead> readPhotos(const NotifyArguments& arguments, SelectionOutcome& outcome) {
+    outcome.photoCount = arguments.photos.size();
+    if (outcome.photoCount > selectionLimit) {
+        outcome.runFailure = "Too many photos: " + std::to_string(outcome.photoCount) +
+                             " given, at most " + std::to_string(selectionLimit) + " at a time";
+        return {};
+    }
+    return readSelectionWithinBudget(arguments.settings, arguments.photos);
+}
+
+// Puts the lines that the photos gave on the clipboard, in the photos' order, one line each,
+// and notes each photo that gave none. With no line at all, the clipboard keeps what it held.
+void copyLines(const std::vector<PhotoRead>& reads, const std::vector<std::string>& photos,
+               SelectionOutcome& outcome) {
+    std::vector<std::string> lines;
+    std::string clipboardText;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].read) {
+            clipboardText += lines.empty() ? "" : clipboardLineEnd();
+            clipboardText += reads[i].line.c_str();
+            lines.emplace_back(reads[i].line.c_str());
+        } else {
+            outcome.unreadPhotos.push_back({photos[i], reads[i].message});
+        }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    try {
+        publishText(clipboardText);
+        outcome.copiedLines = std::move(lines);
+    } catch (const std::exception& error) {
+        outcome.runFailure = error.what();
+    }
+}
+
+// shotnote's error line for each photo that gave no line, as a run of shotnote on it prints
+// it, and for what kept every line off the clipboard.
+void reportFailures(std::ostream& out, const SelectionOutcome& outcome) {
+    for (const UnreadPhoto& unread : outcome.unreadPhotos) {
+        reportFailure(out, unread.message);
+    }
+    if (!outcome.runFailure.empty()) {
+        reportFailure(out, outcome.runFailure);
+    }
 }
 
 } // namespace
@@ -46,12 +97,8 @@ int runFromDesktop(int argc, char* argv[]) {
         printNotifyUsage(std::cout, programName);
         return usageStatus;
     }
-    // A file manager passes all the selected photos at once. The clipboard holds one line, so
-    // the first photo is read and the others are not; the notification says so.
-    const std::string& photo = arguments.settings.file;
-    const int photoCount = arguments.photoCount;
-
-    const PhotoRead photoRead = readPhotoWithinBudget(arguments.settings);
+    SelectionOutcome outcome;
+    const std::vector<PhotoRead> reads = readPhotos(arguments, outcome);
 
     // A user who chose Open With waits for the notification; from here on, the run ends in time
     // whatever the clipboard and the notification server do.
@@ -59,27 +106,14 @@ int runFromDesktop(int argc, char* argv[]) {
     static std::atomic<int> status{failureStatus};
     guardRunDeadline(deadline, status);
 
-    const TextField& line = photoRead.line;
-    std::string message = photoRead.message;
-    bool copied = false;
-    if (photoRead.read) {
-        try {
-            publishText(line);
-            copied = true;
-        } catch (const std::exception& error) {
-            message = error.what();
-        }
-    }
-    if (copied) {
+    copyLines(reads, arguments.photos, outcome);
+    reportFailures(std::cout, outcome);
+    if (outcome.copiedLines.size() == outcome.photoCount) {
         status = completedStatus;
-    } else {
-        reportFailure(std::cout, message);
     }
 
     std::string failure;
-    if (!showNotification(copied ? copiedNotice(line.c_str(), photo, photoCount)
-                                 : failedNotice(message, photo, photoCount),
-                          deadline, failure)) {
+    if (!showNotification(selectionNotice(outcome), deadline, failure)) {
         std::cerr << programName << ": no notification shown: " << failure << '\n';
     }
     return status;

@@ -3,6 +3,7 @@
 #include "guarded_run.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,14 @@ void read(const std::shared_ptr<ReadJob>& job) {
     job->finished.notify_one();
 }
 
+// The message of a photo whose read was not started, as the reads before it took too long.
+std::string notReadInTimeMessage(const std::string& photo, std::chrono::milliseconds startLimit) {
+    const std::int64_t milliseconds = startLimit.count();
+    const std::string took = milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
+                                                      : std::to_string(milliseconds) + " ms";
+    return photo + ": Not read, as reading the photos before it took over " + took;
+}
+
 } // namespace
 
 PhotoRead readPhotoWithinBudget(const RunSettings& settings) {
@@ -49,4 +58,24 @@ PhotoRead readPhotoWithinBudget(const RunSettings& settings) {
         return late;
     }
     return job->result;
+}
+
+std::vector<PhotoRead> readSelectionWithinBudget(RunSettings settings,
+                                                 const std::vector<std::string>& photos,
+                                                 std::chrono::milliseconds startLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<PhotoRead> reads;
+    reads.reserve(photos.size());
+    for (const std::string& photo : photos) {
+        settings.file = photo;
+        // The first photo is always read, as a run of one photo is.
+        if (!reads.empty() && std::chrono::steady_clock::now() - start >= startLimit) {
+            PhotoRead skipped;
+            skipped.message = notReadInTimeMessage(photo, startLimit);
+            reads.push_back(skipped);
+        } else {
+            reads.push_back(readPhotoWithinBudget(settings));
+        }
+    }
+    return reads;
 }

@@ -3,7 +3,10 @@
 #include "run_settings.h"
 #include "text_field.h"
 
+#include <chrono>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // One photo's line, read for shotnote-notify within photoReadBudget (guarded_run.h).
 struct PhotoRead {
@@ -17,3 +20,21 @@ struct PhotoRead {
 // the thread is left where it is until the process ends. It owns all it uses, so nothing of the
 // run is touched by it any more, and nothing of it is ever unwound or freed.
 PhotoRead readPhotoWithinBudget(const RunSettings& settings);
+
+// The most photos that one run reads: a forum post's or a contact sheet's worth. Their lines
+// together stay far below what every clipboard route carries in one piece, and a selection
+// of a whole folder by mistake is refused rather than read for minutes.
+constexpr std::size_t selectionLimit = 100;
+
+// A photo's read starts only while the reads before it have taken less than this. With each
+// read within photoReadBudget, all the reads of a run end within 30 s, however many photos
+// stall on a file system that does not answer; and no more than three reading threads are
+// ever left behind.
+constexpr std::chrono::seconds selectionReadStartLimit{20};
+
+// Reads `photos` one after the other, each with `settings` and within photoReadBudget, and
+// returns their reads in the same order. A photo other than the first whose turn comes once the
+// reads before it have taken `startLimit` is not read; its message says why.
+std::vector<PhotoRead>
+readSelectionWithinBudget(RunSettings settings, const std::vector<std::string>& photos,
+                          std::chrono::milliseconds startLimit = selectionReadStartLimit);

@@ -28,6 +28,10 @@ bool setClipboardUnicodeText(const char* text);
 void freeClipboardBlock(ClipboardBlock block);
 bool closeClipboard();
 
+// What ends one line and begins the next where the clipboard's text has several lines, as the
+// platform's programs paste it.
+const char* clipboardLineEnd();
+
 // Why the last operation failed, in a few words; empty when there is nothing to add.
 const char* clipboardFailureReason();
 

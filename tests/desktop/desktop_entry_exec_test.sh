@@ -66,7 +66,7 @@ open_with() {
 open_with canon.jpg 0 "" "$canon_line" edit-copy "Shooting data copied" "$canon_line"
 open_with no-exif.jpg 255 "Error '$no_exif_message'" seeded dialog-error "Nothing copied" \
     "$no_exif_message"
-open_with "nikon.jpg canon.jpg" 0 "" "$nikon_line" edit-copy \
-    "Shooting data copied (first of 2 photos)" "$nikon_line"$'\n'"nikon.jpg"
+open_with "nikon.jpg canon.jpg" 0 "" "$nikon_line"$'\n'"$canon_line" edit-copy \
+    "Shooting data copied (2 of 2 photos)" "$nikon_line"$'\n'"$canon_line"
 
 finish

@@ -27,7 +27,7 @@ for line in "Type=Application" "Name=Copy shooting data" "Exec=shotnote-notify %
         failures=$((failures + 1))
     fi
 done
-for type in image/jpeg image/tiff image/png image/webp image/heif image/avif image/x-canon-cr2 \
+for type in image/jpeg image/tiff image/png image/webp image/jxl image/heif image/avif image/x-canon-cr2 \
     image/x-adobe-dng image/x-nikon-nef image/x-sony-arw; do
     if ! grep -q "^MimeType=\(.*;\)\?$type;" "$entry"; then
         echo "FAIL: the entry is not offered for $type"

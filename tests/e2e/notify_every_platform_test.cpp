@@ -42,6 +42,7 @@ void PrintTo(const Platform& platform, std::ostream* stream) {
 
 const Platform freedesktop{"Freedesktop", startFreedesktopNotifySession};
 const Platform windows{"Windows", startWindowsNotifySession};
+const Platform wayland{"Wayland", startWaylandNotifySession};
 
 // A photo of a case, made under its file name in a folder whose name has blanks and letters
 // beyond ASCII, as photos' folders often do.
@@ -154,8 +155,8 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>&
                              caseName<suite::Case>)
 
 // ---------------------------------------------------------------------------------------------
-// Copies: the line on the clipboard and in the notification, with the options given before the
-// photos. Of several photos, as a file manager passes a selection, the first is read and named.
+// Copies of one photo: the line on the clipboard and in the notification, with the options given
+// before the photo.
 
 struct CopyCase {
     const char* name;
@@ -163,10 +164,7 @@ struct CopyCase {
     std::vector<std::string> options;
     std::string line;
     std::string summary;
-    std::string body; // "{name}" stands for the first photo's file name
-    // A selection of several photos runs more than once, since a race would show as a result
-    // that changes from run to run.
-    int runs = 1;
+    std::string body;
 };
 
 void PrintTo(const CopyCase& copyCase, std::ostream* stream) {
@@ -182,56 +180,35 @@ TEST_P(Copies, PutTheLineOnTheClipboardAndInTheNotification) {
     std::vector<std::string> arguments = testCase().options;
     const std::vector<std::string> paths = photos(testCase().photos);
     arguments.insert(arguments.end(), paths.begin(), paths.end());
-    const Notification notification{
-        testCase().summary, filledIn(testCase().body, paths[0], testCase().photos[0].name), false};
-    for (int run = 1; run <= testCase().runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        expectCopied(arguments, testCase().line, notification);
-    }
+    expectCopied(arguments, testCase().line, Notification{testCase().summary, testCase().body});
 }
 
-ON_EVERY_PLATFORM(
-    Copies, ::testing::Values(CopyCase{"OnePhoto",
-                                       {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"}},
-                                       {},
-                                       canonLine,
-                                       copied,
-                                       canonLine},
-                              // Shown as it is, whether the server reads markup or not.
-                              CopyCase{"CharactersOfMarkup",
-                                       {{Photo::MarkupModel, "markup.jpg"}},
-                                       {},
-                                       markupLine,
-                                       copied,
-                                       markupLine},
-                              CopyCase{"PatternAndSeparator",
-                                       {{Photo::Canon, "canon.jpg"}},
-                                       {"-pat", "LF", "-sep", "/"},
-                                       "135.0 mm / F7.1",
-                                       copied,
-                                       "135.0 mm / F7.1"},
-                              CopyCase{"AllFourOptionsFirstOfTwo",
-                                       {{Photo::Nikon, "nikon.jpg"}, {Photo::Canon, "canon.jpg"}},
-                                       {"-pre", "[", "-post", "]", "-sep", "~", "-pat", "MI"},
-                                       "[NIKON D850 ~ ISO 400]",
-                                       copied + " (first of 2 photos)",
-                                       "[NIKON D850 ~ ISO 400]\n{name}"},
-                              CopyCase{"FirstOfThree",
-                                       {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"},
-                                        {Photo::Nikon, "nikon.jpg"},
-                                        {Photo::JpegWithoutExif, "no-exif.jpg"}},
-                                       {},
-                                       canonLine,
-                                       copied + " (first of 3 photos)",
-                                       canonLine + "\n{name}",
-                                       3},
-                              CopyCase{"FirstOfTwo",
-                                       {{Photo::Nikon, "nikon.jpg"}, {Photo::Canon, "canon.jpg"}},
-                                       {},
-                                       nikonLine,
-                                       copied + " (first of 2 photos)",
-                                       nikonLine + "\n{name}",
-                                       3}));
+ON_EVERY_PLATFORM(Copies,
+                  ::testing::Values(CopyCase{"OnePhoto",
+                                             {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"}},
+                                             {},
+                                             canonLine,
+                                             copied,
+                                             canonLine},
+                                    // Shown as it is, whether the server reads markup or not.
+                                    CopyCase{"CharactersOfMarkup",
+                                             {{Photo::MarkupModel, "markup.jpg"}},
+                                             {},
+                                             markupLine,
+                                             copied,
+                                             markupLine},
+                                    CopyCase{"PatternAndSeparator",
+                                             {{Photo::Canon, "canon.jpg"}},
+                                             {"-pat", "LF", "-sep", "/"},
+                                             "135.0 mm / F7.1",
+                                             copied,
+                                             "135.0 mm / F7.1"},
+                                    CopyCase{"AllFourOptions",
+                                             {{Photo::Nikon, "nikon.jpg"}},
+                                             {"-pre", "[", "-post", "]", "-sep", "~", "-pat", "MI"},
+                                             "[NIKON D850 ~ ISO 400]",
+                                             copied,
+                                             "[NIKON D850 ~ ISO 400]"}));
 
 // ---------------------------------------------------------------------------------------------
 // Failures: shotnote's error line and status, the clipboard as it was, and the notification
@@ -246,7 +223,6 @@ struct FailureCase {
     std::string summary;
     // "{path}" and "{name}" stand for the first photo's path and file name.
     std::string body;
-    int runs = 1;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* stream) {
@@ -265,46 +241,179 @@ TEST_P(Failures, CopyNothingAndSayWhy) {
     const std::string& name = testCase().photos[0].name;
     const Notification notification{testCase().summary, filledIn(testCase().body, paths[0], name),
                                     true};
-    for (int run = 1; run <= testCase().runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        expectFailed(arguments, filledIn(testCase().message, paths[0], name), notification);
-    }
+    expectFailed(arguments, filledIn(testCase().message, paths[0], name), notification);
 }
 
 const std::string noExif = "{path}: No Exif data found in the file";
 const std::string videoInside =
     "{path}: The file carries a video where a photo's metadata should be";
 
-ON_EVERY_PLATFORM(Failures, ::testing::Values(FailureCase{"NoIsoEntry",
-                                                          {{Photo::CanonWithoutIso, "no-iso.jpg"}},
-                                                          {},
-                                                          "Value not set",
-                                                          notCopied,
-                                                          "Value not set"},
-                                              FailureCase{"NoExif",
-                                                          {{Photo::JpegWithoutExif, "no exif.jpg"}},
-                                                          {},
-                                                          noExif,
-                                                          notCopied,
-                                                          noExif},
-                                              FailureCase{"NoExifFirstOfThree",
-                                                          {{Photo::JpegWithoutExif, "no-exif.jpg"},
-                                                           {Photo::Canon, "canon.jpg"},
-                                                           {Photo::Nikon, "nikon.jpg"}},
-                                                          {},
-                                                          noExif,
-                                                          notCopied + " (first of 3 photos)",
-                                                          noExif + "\n{name}",
-                                                          3},
-                                              // Sent the 0.27 library's video reader into a
-                                              // loop that never ended.
-                                              FailureCase{"VideoInsideAPhoto",
-                                                          {{Photo::PgfWithLoopingMovieInside,
-                                                            "video inside.pgf"}},
-                                                          {},
-                                                          videoInside,
-                                                          notCopied,
-                                                          videoInside}));
+ON_EVERY_PLATFORM(
+    Failures,
+    ::testing::Values(
+        FailureCase{"NoIsoEntry",
+                    {{Photo::CanonWithoutIso, "no-iso.jpg"}},
+                    {},
+                    "Value not set",
+                    notCopied,
+                    "Value not set"},
+        FailureCase{
+            "NoExif", {{Photo::JpegWithoutExif, "no exif.jpg"}}, {}, noExif, notCopied, noExif},
+        // Sent the 0.27 library's video reader into a
+        // loop that never ended.
+        FailureCase{"VideoInsideAPhoto",
+                    {{Photo::PgfWithLoopingMovieInside, "video inside.pgf"}},
+                    {},
+                    videoInside,
+                    notCopied,
+                    videoInside}));
+
+// ---------------------------------------------------------------------------------------------
+// Several photos, as a file manager passes a selection: one line per photo on the clipboard, in
+// the order given, each with the same options. A photo that gives no line is named in the
+// notification with its reason and in an error line of its own, and the run ends with 255;
+// with no line at all, the clipboard keeps what it held.
+
+struct SelectionCase {
+    const char* name;
+    std::vector<PhotoFile> photos;
+    std::vector<std::string> options;
+    // The photos are given this many times over.
+    int repeats;
+    // The clipboard's lines in their order; none for a clipboard left as it was.
+    std::vector<std::string> lines;
+    // shotnote's message in each error line, in order; "{path1}", "{path2}"... stand for the
+    // photos' paths.
+    std::vector<std::string> errors;
+    Notification notification;
+    // Runs more than once where a result that changes from run to run would show a race.
+    int runs = 1;
+};
+
+void PrintTo(const SelectionCase& selection, std::ostream* stream) {
+    *stream << selection.name;
+}
+
+class Selections : public OnEveryPlatform<SelectionCase> {
+public:
+    using Case = SelectionCase;
+};
+
+// `text` with "{path1}", "{path2}"... replaced by the paths.
+std::string withPaths(std::string text, const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string placeholder = "{path" + std::to_string(i + 1) + "}";
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + paths[i].size())) {
+            text.replace(at, placeholder.size(), paths[i]);
+        }
+    }
+    return text;
+}
+
+TEST_P(Selections, CopyOneLinePerPhotoAndNameEachPhotoThatGaveNone) {
+    const std::vector<std::string> paths = photos(testCase().photos);
+    std::vector<std::string> arguments = testCase().options;
+    for (int repeat = 0; repeat < testCase().repeats; ++repeat) {
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+    }
+    std::string out;
+    for (const std::string& error : testCase().errors) {
+        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
+    }
+    std::string clipboard = testCase().lines.empty() ? seedText : "";
+    for (std::size_t i = 0; i < testCase().lines.size(); ++i) {
+        clipboard += (i == 0 ? "" : session().clipboardLineEnd()) + testCase().lines[i];
+    }
+    const int status = testCase().errors.empty() ? 0 : 255;
+
+    for (int run = 1; run <= testCase().runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (!seedClipboard()) {
+            return;
+        }
+        const RunResult result = session().runNotify(arguments);
+        EXPECT_TRUE(result.exited && result.exitStatus == status && result.err.empty()) << result;
+        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, clipboard}));
+        EXPECT_EQ(session().notificationsOfLastRun(),
+                  std::vector<Notification>{testCase().notification});
+    }
+}
+
+const std::string plainNoExif = "plain.jpg: No Exif data found in the file";
+
+const auto selectionCases = ::testing::Values(
+    SelectionCase{"EveryPhotoInTheGivenOrder",
+                  {{Photo::Nikon, "b.jpg"}, {Photo::Canon, "a.jpg"}},
+                  {},
+                  1,
+                  {nikonLine, canonLine},
+                  {},
+                  {copied + " (2 of 2 photos)", nikonLine + "\n" + canonLine, false},
+                  2},
+    SelectionCase{"AllFourOptionsOnEachPhoto",
+                  {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"},
+                   {Photo::Nikon, "nikon.jpg"},
+                   {Photo::MarkupModel, "markup.jpg"}},
+                  {"-pre", "[", "-post", "]", "-sep", "~", "-pat", "MI"},
+                  1,
+                  {"[Canon EOS 40D ~ ISO 100]", "[NIKON D850 ~ ISO 400]",
+                   "[" + std::string(markupModel) + " ~ ISO 100]"},
+                  {},
+                  {copied + " (3 of 3 photos)",
+                   "[Canon EOS 40D ~ ISO 100]\n[NIKON D850 ~ ISO 400]\n[" +
+                       std::string(markupModel) + " ~ ISO 100]",
+                   false}},
+    SelectionCase{
+        "OneWithoutExifInTheMiddle",
+        {{Photo::Nikon, "b.jpg"}, {Photo::JpegWithoutExif, "plain.jpg"}, {Photo::Canon, "a.jpg"}},
+        {},
+        1,
+        {nikonLine, canonLine},
+        {"{path2}: No Exif data found in the file"},
+        {copied + " (2 of 3 photos)", plainNoExif + "\n" + nikonLine + "\n" + canonLine, true}},
+    // Each named with its reason, in the photos' order, before the lines.
+    SelectionCase{
+        "AMovieAndAMissingPhotoAmongThem",
+        {{Photo::Canon, "a.jpg"},
+         {Photo::PgfWithLoopingMovieInside, "video inside.pgf"},
+         {Photo::Missing, "gone.jpg"},
+         {Photo::Nikon, "b.jpg"}},
+        {"-pat", "M"},
+        1,
+        {"Canon EOS 40D", "NIKON D850"},
+        {"{path2}: The file carries a video where a photo's metadata should be",
+         "{path3}: Failed to open the data source: No such file or directory (errno = 2)"},
+        {copied + " (2 of 4 photos)",
+         "video inside.pgf: The file carries a video where a photo's metadata should be\n"
+         "gone.jpg: Failed to open the data source: No such file or directory (errno = 2)\n"
+         "Canon EOS 40D\nNIKON D850",
+         true}},
+    SelectionCase{
+        "NoneGivesALine",
+        {{Photo::JpegWithoutExif, "plain.jpg"}, {Photo::CanonWithoutIso, "no-iso.jpg"}},
+        {},
+        1,
+        {},
+        {"{path1}: No Exif data found in the file", "Value not set"},
+        {notCopied + " (0 of 2 photos)", plainNoExif + "\nno-iso.jpg: Value not set", true}},
+    // Refused whole, before any photo is read.
+    SelectionCase{"MoreThanAHundred",
+                  {{Photo::Canon, "a.jpg"}},
+                  {},
+                  101,
+                  {},
+                  {"Too many photos: 101 given, at most 100 at a time"},
+                  {notCopied + " (0 of 101 photos)",
+                   "Too many photos: 101 given, at most 100 at a time", true}});
+
+ON_EVERY_PLATFORM(Selections, selectionCases);
+// Text of several lines, longer than one line's field, takes each clipboard route of its own:
+// this table also runs on a Wayland compositor's clipboard, which wl-copy sets.
+INSTANTIATE_TEST_SUITE_P(Wayland, Selections,
+                         ::testing::Combine(::testing::Values(wayland), selectionCases),
+                         caseName<SelectionCase>);
 
 // ---------------------------------------------------------------------------------------------
 // A read that never returns, whatever the reason, ends at the read's budget of 10 s, with
@@ -327,6 +436,28 @@ TEST_P(Stalls, EndAtTheReadsBudget) {
     const std::string photo = session().stalledPhoto(folder_.root());
     const std::string message = photo + ": Reading the file took longer than 10 s";
     expectFailed({photo}, message, Notification{notCopied, message, true});
+}
+
+// Among several photos, the one that stalls costs its budget and no more: the others' lines are
+// copied, and it is named with its reason.
+TEST_P(Stalls, LeaveTheOtherPhotosLines) {
+    const std::vector<std::string> paths =
+        photos({{Photo::Nikon, "b.jpg"}, {Photo::Canon, "a.jpg"}});
+    const std::string photo = session().stalledPhoto(folder_.root());
+    const std::string message = photo + ": Reading the file took longer than 10 s";
+    if (!seedClipboard()) {
+        return;
+    }
+    const RunResult run = session().runNotify({paths[0], photo, paths[1]});
+    EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
+    EXPECT_EQ(run.out, "Error '" + message + "'" + session().lineEnd());
+    EXPECT_EQ(session().readClipboard(),
+              (ClipboardRead{0, nikonLine + session().clipboardLineEnd() + canonLine}));
+    const std::string name = photo.substr(photo.find_last_of("/\\") + 1);
+    const Notification notification{
+        copied + " (2 of 3 photos)",
+        name + ": Reading the file took longer than 10 s\n" + nikonLine + "\n" + canonLine, true};
+    EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
 }
 
 ON_EVERY_PLATFORM(Stalls, ::testing::Values(StallCase{"PhotoThatIsNeverRead"}));
@@ -367,8 +498,9 @@ TEST_P(UsageErrors, PrintTheProblemAndTheUsageAndShowNothing) {
     const std::vector<std::string> usage = {
         "Usage: " + name + " [optional parameters] photo...",
         "",
-        "Copies the shooting data of the first photo to the clipboard, as shotnote does,",
-        "and shows the line, or why nothing was copied, in a desktop notification.",
+        "Copies the shooting data of each photo to the clipboard, one line per photo,",
+        "as shotnote does for one, and shows the lines, or why a photo gave none, in a",
+        "desktop notification. At most 100 photos at a time.",
         "The optional parameters are shotnote's and come before the photos.",
         "",
         "Parameters:",

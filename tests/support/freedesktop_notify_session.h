@@ -29,6 +29,7 @@ public:
     void seedClipboard(const std::string& text) const override;
     ClipboardRead readClipboard() const override;
     std::string lineEnd() const override { return "\n"; }
+    std::string clipboardLineEnd() const override { return "\n"; }
     std::string stalledPhoto(const std::string& folder) const override {
         const std::string path = folder + "/stalled.jpg";
         fixtures::makeNeverWrittenFifo(path);

@@ -3,8 +3,9 @@
 // One platform's session as the tests of shotnote-notify see it: how the program starts there,
 // programs independent of it that seed the clipboard and read it back, and the notifications
 // that the platform's real notification server received and shows. One file per platform
-// implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server)
-// and windows_session.cpp (the balloon of Wine's notification area).
+// implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server),
+// wayland_notify_session.cpp (the same with the clipboard of a Wayland compositor) and
+// windows_session.cpp (the balloon of Wine's notification area).
 #include "process.h"
 #include "x_clipboard.h"
 
@@ -48,6 +49,9 @@ public:
     virtual ClipboardRead readClipboard() const = 0;
     // How the program ends a line it prints: "\n", or "\r\n" from the Windows C runtime.
     virtual std::string lineEnd() const = 0;
+    // What ends one line and begins the next in a text of several lines on the clipboard, as
+    // the platform's programs paste it: "\n", or "\r\n" on Windows.
+    virtual std::string clipboardLineEnd() const = 0;
     // A photo that the program can open but whose first read never returns, as on a file
     // system that has stopped answering, as the program names it; made in `folder` where the
     // platform keeps it as a file there.
@@ -60,6 +64,7 @@ public:
 };
 
 std::unique_ptr<NotifySession> startFreedesktopNotifySession();
+std::unique_ptr<NotifySession> startWaylandNotifySession();
 std::unique_ptr<NotifySession> startWindowsNotifySession();
 
 } // namespace testsupport

@@ -291,7 +291,8 @@ public:
     }
 
     // The program's own publication is CF_TEXT first, in its block of 257 bytes (a text field
-    // and its zero byte), then CF_UNICODETEXT, both the same text. A clipboard that holds the
+    // and its zero byte) or, for the longer text of several lines, of the text's own size with
+    // its zero byte, then CF_UNICODETEXT, both the same text. A clipboard that holds the
     // seeded text alone, as CF_UNICODETEXT, reads as that text: Wine converts it to CF_TEXT
     // in the code page, where letters beyond it become question marks. Anything else reads
     // with the status formatMismatch and read_clipboard.exe's whole report as its text.
@@ -302,8 +303,9 @@ public:
         }
         auto items = parseReport(result.out);
         const std::string formats = " " + items["formats"] + " ";
+        const std::size_t block = std::max<std::size_t>(257, items["CF_TEXT"].size() + 1);
         const bool published = formats.rfind(" CF_TEXT CF_UNICODETEXT ", 0) == 0 &&
-                               items["CF_TEXT block"] == "257 bytes" &&
+                               items["CF_TEXT block"] == std::to_string(block) + " bytes" &&
                                items["CF_TEXT"] == items["CF_UNICODETEXT"];
         const bool seeded =
             formats.rfind(" CF_UNICODETEXT ", 0) == 0 && items["CF_UNICODETEXT"] == lastSeed_;
@@ -314,6 +316,7 @@ public:
     }
 
     std::string lineEnd() const override { return "\r\n"; }
+    std::string clipboardLineEnd() const override { return "\r\n"; }
 
     // A named pipe that stalled_pipe.exe makes and never writes to, open for as long as the
     // session runs.

@@ -53,26 +53,53 @@ TEST(ValidUtf8, KeepsWellFormedTextAndReplacesEachStrayByte) {
     }
 }
 
-TEST(Notice, ForOnePhotoIsTheLineOrTheMessage) {
-    const Notice copied = copiedNotice("Canon EOS 40D | F7.1", "/photos/IMG_1.JPG", 1);
-    EXPECT_EQ(copied.icon, "edit-copy");
-    EXPECT_EQ(copied.summary, "Shooting data copied");
-    EXPECT_EQ(copied.body, "Canon EOS 40D | F7.1");
+struct NoticeCase {
+    const char* name;
+    SelectionOutcome outcome;
+    Notice expected;
+};
 
-    const Notice failed = failedNotice("Value not set", "/photos/IMG_1.JPG", 1);
-    EXPECT_EQ(failed.icon, "dialog-error");
-    EXPECT_EQ(failed.summary, "Nothing copied");
-    EXPECT_EQ(failed.body, "Value not set");
-}
+const std::string canon = "Canon EOS 40D | F7.1";
+const std::string nikon = "NIKON D850 | F8";
+const std::string noExif = "/photos/plain.jpg: No Exif data found in the file";
 
-TEST(Notice, ForSeveralPhotosNamesTheOneThatWasRead) {
-    const Notice copied = copiedNotice("Canon EOS 40D | F7.1", "/photos/IMG_1.JPG", 3);
-    EXPECT_EQ(copied.summary, "Shooting data copied (first of 3 photos)");
-    EXPECT_EQ(copied.body, "Canon EOS 40D | F7.1\nIMG_1.JPG");
-
-    const Notice failed = failedNotice("Value not set", "IMG_1.JPG", 2);
-    EXPECT_EQ(failed.summary, "Nothing copied (first of 2 photos)");
-    EXPECT_EQ(failed.body, "Value not set\nIMG_1.JPG");
+TEST(SelectionNotice, SaysHowManyLinesOfHowManyPhotosWereCopiedAndWhyTheOthersGaveNone) {
+    const NoticeCase cases[] = {
+        {"OnePhotoCopied", {1, {canon}, {}, ""}, {"edit-copy", "Shooting data copied", canon}},
+        {"OnePhotoWithoutItsLine",
+         {1, {}, {{"/photos/IMG_1.JPG", "Value not set"}}, ""},
+         {"dialog-error", "Nothing copied", "Value not set"}},
+        {"OnePhotoAndNoClipboard",
+         {1, {}, {}, "Cannot open the clipboard"},
+         {"dialog-error", "Nothing copied", "Cannot open the clipboard"}},
+        {"EveryLineCopied",
+         {2, {canon, nikon}, {}, ""},
+         {"edit-copy", "Shooting data copied (2 of 2 photos)", canon + "\n" + nikon}},
+        // The photo by its file name, with the path taken off the library's message.
+        {"OneWithoutExifAmongThree",
+         {3, {canon, nikon}, {{"/photos/plain.jpg", noExif}}, ""},
+         {"dialog-error", "Shooting data copied (2 of 3 photos)",
+          "plain.jpg: No Exif data found in the file\n" + canon + "\n" + nikon}},
+        {"NoneGaveALine",
+         {2, {}, {{"a.jpg", "Value not set"}, {"/photos/plain.jpg", noExif}}, ""},
+         {"dialog-error", "Nothing copied (0 of 2 photos)",
+          "a.jpg: Value not set\nplain.jpg: No Exif data found in the file"}},
+        {"TooManyPhotos",
+         {101, {}, {}, "Too many photos: 101 given, at most 100 at a time"},
+         {"dialog-error", "Nothing copied (0 of 101 photos)",
+          "Too many photos: 101 given, at most 100 at a time"}},
+        // Lines were read, but none reached the clipboard.
+        {"NoClipboardForTheLines",
+         {2, {}, {{"/photos/plain.jpg", noExif}}, "Cannot open the clipboard"},
+         {"dialog-error", "Nothing copied (0 of 2 photos)",
+          "Cannot open the clipboard\nplain.jpg: No Exif data found in the file"}},
+    };
+    for (const NoticeCase& noticeCase : cases) {
+        const Notice notice = selectionNotice(noticeCase.outcome);
+        EXPECT_EQ(notice.icon, noticeCase.expected.icon) << noticeCase.name;
+        EXPECT_EQ(notice.summary, noticeCase.expected.summary) << noticeCase.name;
+        EXPECT_EQ(notice.body, noticeCase.expected.body) << noticeCase.name;
+    }
 }
 
 } // namespace

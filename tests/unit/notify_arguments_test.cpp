@@ -10,21 +10,21 @@ namespace {
 struct NotifyCase {
     const char* name;
     std::vector<std::string> arguments; // after the program's name
-    // Accepted: the settings, the first photo and the count. Refused: the problem.
+    // Accepted: the settings and the photos in their order. Refused: the problem.
     bool accepted;
-    std::string pre, post, sep, pat, photo;
-    int photoCount;
+    std::string pre, post, sep, pat;
+    std::vector<std::string> photos;
     std::string problem;
 };
 
 NotifyCase accepts(const char* name, std::vector<std::string> arguments, std::string pre,
-                   std::string post, std::string sep, std::string pat, std::string photo,
-                   int photoCount) {
-    return {name, std::move(arguments), true, pre, post, sep, pat, photo, photoCount, ""};
+                   std::string post, std::string sep, std::string pat,
+                   std::vector<std::string> photos) {
+    return {name, std::move(arguments), true, pre, post, sep, pat, std::move(photos), ""};
 }
 
 NotifyCase refuses(const char* name, std::vector<std::string> arguments, std::string problem) {
-    return {name, std::move(arguments), false, "", "", "", "", "", 0, std::move(problem)};
+    return {name, std::move(arguments), false, "", "", "", "", {}, std::move(problem)};
 }
 
 class ScanNotifyArgumentsTest : public testing::TestWithParam<NotifyCase> {};
@@ -54,27 +54,26 @@ TEST_P(ScanNotifyArgumentsTest, ReadsOptionsThenPhotos) {
     EXPECT_EQ(scanned.settings.post.c_str(), expected.post);
     EXPECT_EQ(scanned.settings.sep.c_str(), expected.sep);
     EXPECT_EQ(scanned.settings.pat.c_str(), expected.pat);
-    EXPECT_EQ(scanned.settings.file, expected.photo);
-    EXPECT_EQ(scanned.photoCount, expected.photoCount);
+    EXPECT_EQ(scanned.photos, expected.photos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, ScanNotifyArgumentsTest,
     testing::Values(
-        accepts("OnePhotoWithTheDefaults", {"a.jpg"}, "", "", "|", "MIELF", "a.jpg", 1),
-        accepts("SeveralPhotosTheFirstIsRead", {"a.jpg", "b.jpg", "c.jpg"}, "", "", "|", "MIELF",
-                "a.jpg", 3),
+        accepts("OnePhotoWithTheDefaults", {"a.jpg"}, "", "", "|", "MIELF", {"a.jpg"}),
+        accepts("SeveralPhotosInTheirOrder", {"c.jpg", "a.jpg", "b.jpg"}, "", "", "|", "MIELF",
+                {"c.jpg", "a.jpg", "b.jpg"}),
         accepts("AllFourOptions",
                 {"-pre", "[", "-post", "]", "-sep", "/", "-pat", "MEF", "a.jpg", "b.jpg"}, "[", "]",
-                "/", "MEF", "a.jpg", 2),
+                "/", "MEF", {"a.jpg", "b.jpg"}),
         // A value is taken whatever it looks like, as shotnote takes it.
         accepts("ValueThatLooksLikeAnOption", {"-sep", "-pat", "a.jpg"}, "", "", "-pat", "MIELF",
-                "a.jpg", 1),
-        accepts("EmptyValue", {"-sep", "", "a.jpg"}, "", "", "", "MIELF", "a.jpg", 1),
+                {"a.jpg"}),
+        accepts("EmptyValue", {"-sep", "", "a.jpg"}, "", "", "", "MIELF", {"a.jpg"}),
         accepts("LastOccurrenceWins", {"-sep", "a", "-sep", "b", "a.jpg"}, "", "", "b", "MIELF",
-                "a.jpg", 1),
-        accepts("PhotoNamedLikeAnOptionWithItsFolder", {"./-pat"}, "", "", "|", "MIELF", "./-pat",
-                1),
+                {"a.jpg"}),
+        accepts("PhotoNamedLikeAnOptionWithItsFolder", {"./-pat"}, "", "", "|", "MIELF",
+                {"./-pat"}),
         refuses("NoArgument", {}, "no photo given"),
         refuses("OptionsButNoPhoto", {"-pat", "MEF"}, "no photo given"),
         refuses("OptionWithoutValue", {"-pat"}, "the option -pat needs a value"),

@@ -92,6 +92,10 @@ bool closeClipboard() {
     return clipboard.perform("close");
 }
 
+const char* clipboardLineEnd() {
+    return "\r\n";
+}
+
 const char* clipboardFailureReason() {
     return "the reason";
 }
@@ -130,6 +134,26 @@ TEST(PublishText, PlacesTheTextThenTheUnicodeTextInOrderAndClosesTheClipboard) {
                                         "set text", "set unicode text", "close"}));
     EXPECT_EQ(clipboard.text, line);
     EXPECT_EQ(clipboard.unicodeText, line);
+    EXPECT_TRUE(clipboard.liveBlocks.empty());
+}
+
+// The lines of several photos together are longer than one text field holds; they go whole,
+// in a block of their own size.
+TEST(PublishText, PlacesTextLongerThanOneLineWhole) {
+    clipboard = RecordingClipboard();
+    std::string lines;
+    for (int photo = 0; photo < 100; ++photo) {
+        lines += line + clipboardLineEnd();
+    }
+    lines += "last \xE2\x9C\x93";
+    publishText(lines);
+
+    EXPECT_EQ(
+        clipboard.operations,
+        (std::vector<std::string>{"open", "empty", "allocate " + std::to_string(lines.size() + 1),
+                                  "lock", "unlock", "set text", "set unicode text", "close"}));
+    EXPECT_EQ(clipboard.text, lines);
+    EXPECT_EQ(clipboard.unicodeText, lines);
     EXPECT_TRUE(clipboard.liveBlocks.empty());
 }
 

@@ -165,6 +165,10 @@ bool closeClipboard() {
     return published;
 }
 
+const char* clipboardLineEnd() {
+    return "\n";
+}
+
 const char* clipboardFailureReason() {
     return clipboard.failureReason.c_str();
 }

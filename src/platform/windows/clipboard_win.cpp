@@ -107,6 +107,12 @@ bool closeClipboard() {
     return true;
 }
 
+// Windows programs end a line of text with CR LF: Notepad before Windows 10, for one, shows
+// lines ended by a lone LF as one line.
+const char* clipboardLineEnd() {
+    return "\r\n";
+}
+
 const char* clipboardFailureReason() {
     return failureReason;
 }
