@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
         fixtures::makeFixtureJpeg(folder + "/without-iso.jpg",
                                   fixtures::withoutKey(canon, "Exif.Photo.ISOSpeedRatings"));
         fixtures::makeFixtureJpeg(folder + "/without-exif.jpg", Exiv2::ExifData());
+        fixtures::makeFixtureJpeg(folder + "/nikon.jpg", fixtures::nikonExif());
         fixtures::cutInsideExifBlock(folder + "/canon.jpg", folder + "/cut-inside-exif.jpg");
         fixtures::makeVideoHeader(folder + "/movie.mp4", fixtures::VideoContainer::Mp4);
         fixtures::makeVideoHeader(folder + "/movie.avi", fixtures::VideoContainer::Avi);

@@ -3,8 +3,8 @@
 # PATH of its own, the registry and files read back, the verb run as Explorer runs it, installed
 # over itself, and uninstalled. Each stage is a test of its own; the install makes the prefix,
 # the uninstall ends the sequence.
-# Usage: installer_test.sh install|verb|apps-entry|send-to|path-entry|verb-runs|over-installed|
-#                          uninstall
+# Usage: installer_test.sh install|verb|apps-entry|send-to|path-entry|verb-runs|verb-selection|
+#                          over-installed|uninstall
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
@@ -56,7 +56,7 @@ if [[ "$stage" == install ]]; then
 else
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no prefix $WINEPREFIX: the stage install makes it"
 fi
-if [[ "$stage" == verb-runs ]]; then
+if [[ "$stage" == verb-runs || "$stage" == verb-selection ]]; then
     restart_wine_server_on_display
     start_traced_desktop
 else
@@ -140,6 +140,28 @@ verb-runs)
     [[ "$(item verb-runs CF_UNICODETEXT)" == "$line" ]] ||
         fail "the clipboard holds $(tr '\n' ' ' <"$work/verb-runs.clip")"
     expect_balloon verb-runs "Shooting data copied" 1 "$line"
+    ;;
+verb-selection)
+    # Three selected photos, the verb invoked on each through the shell one right after the
+    # other, as Explorer does: all three processes end well, the clipboard holds the three
+    # lines in the order of the selection (not the order of the names), and one balloon says so.
+    make_photos
+    cp "$photos/canon.jpg" "$work/c.jpg"
+    cp "$photos/nikon.jpg" "$work/a.jpg"
+    cp "$photos/canon.jpg" "$work/b.jpg"
+    notify_run verb-selection "$helpers/invoke_verb.exe" shotnote.copy "$(win_path "$work/c.jpg")" \
+        "$(win_path "$work/a.jpg")" "$(win_path "$work/b.jpg")"
+    [[ "$(cat "$work/verb-selection.out")" == $'status: 0\nstatus: 0\nstatus: 0' ]] ||
+        fail "the verb's runs: $(cat "$work/verb-selection.out")"
+    nikon_line='NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8'
+    expected="$line"$'\r\n'"$nikon_line"$'\r\n'"$line"
+    copied="$(sed -n '/^CF_UNICODETEXT: /,$p' "$work/verb-selection.clip" | sed '1s/^CF_UNICODETEXT: //')"
+    [[ "$copied" == "$expected" ]] ||
+        fail "the clipboard holds $(sed -n '/^CF_UNICODETEXT: /,$p' "$work/verb-selection.clip" | od -c)"
+    balloons="$(grep -c 'title = L"' "$work/verb-selection.tray" || true)"
+    ((balloons == 1)) || fail "$balloons balloons: $(grep -a 'title = L"' "$work/verb-selection.tray")"
+    expect_balloon verb-selection "Shooting data copied (3 of 3 photos)" 1 \
+        "$line\n$nikon_line\n$line"
     ;;
 over-installed)
     # Installed over itself: one copy, one entry, our folder once on the PATH.
