@@ -4,12 +4,12 @@
 # over itself, and uninstalled. Each stage is a test of its own; the install makes the prefix,
 # the uninstall ends the sequence.
 # Usage: installer_test.sh install|verb|apps-entry|send-to|path-entry|verb-runs|verb-selection|
-#                          over-installed|uninstall
+#                          send-to-runs|over-installed|uninstall
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$setup" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
-    "$helpers/read_user_path.exe" "$helpers/invoke_verb.exe"
+    "$helpers/read_user_path.exe" "$helpers/invoke_verb.exe" "$helpers/send_to_shortcut.exe"
 
 wine_user="$(id -un)"
 user_folder="$WINEPREFIX/drive_c/users/$wine_user"
@@ -44,6 +44,19 @@ install_silently() {
     timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
 }
 
+# expect_three_lines RUN: the clipboard, read back into $work/RUN.clip, holds the lines of
+# c.jpg, a.jpg and b.jpg (Canon, Nikon, Canon) in that order, CR LF between them, and one
+# balloon said so.
+expect_three_lines() {
+    local run="$1" nikon_line='NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8' copied balloons
+    copied="$(sed -n '/^CF_UNICODETEXT: /,$p' "$work/$run.clip" | sed '1s/^CF_UNICODETEXT: //')"
+    [[ "$copied" == "$line"$'\r\n'"$nikon_line"$'\r\n'"$line" ]] ||
+        fail "the clipboard holds $(sed -n '/^CF_UNICODETEXT: /,$p' "$work/$run.clip" | od -c)"
+    balloons="$(grep -c 'title = L"' "$work/$run.tray" || true)"
+    ((balloons == 1)) || fail "$balloons balloons: $(grep -a 'title = L"' "$work/$run.tray")"
+    expect_balloon "$run" "Shooting data copied (3 of 3 photos)" 1 "$line\n$nikon_line\n$line"
+}
+
 stage="${1:?the stage}"
 if [[ "$stage" == install ]]; then
     rm -rf "$WINEPREFIX"
@@ -56,7 +69,7 @@ if [[ "$stage" == install ]]; then
 else
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no prefix $WINEPREFIX: the stage install makes it"
 fi
-if [[ "$stage" == verb-runs || "$stage" == verb-selection ]]; then
+if [[ "$stage" == verb-runs || "$stage" == verb-selection || "$stage" == send-to-runs ]]; then
     restart_wine_server_on_display
     start_traced_desktop
 else
@@ -153,15 +166,20 @@ verb-selection)
         "$(win_path "$work/a.jpg")" "$(win_path "$work/b.jpg")"
     [[ "$(cat "$work/verb-selection.out")" == $'status: 0\nstatus: 0\nstatus: 0' ]] ||
         fail "the verb's runs: $(cat "$work/verb-selection.out")"
-    nikon_line='NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8'
-    expected="$line"$'\r\n'"$nikon_line"$'\r\n'"$line"
-    copied="$(sed -n '/^CF_UNICODETEXT: /,$p' "$work/verb-selection.clip" | sed '1s/^CF_UNICODETEXT: //')"
-    [[ "$copied" == "$expected" ]] ||
-        fail "the clipboard holds $(sed -n '/^CF_UNICODETEXT: /,$p' "$work/verb-selection.clip" | od -c)"
-    balloons="$(grep -c 'title = L"' "$work/verb-selection.tray" || true)"
-    ((balloons == 1)) || fail "$balloons balloons: $(grep -a 'title = L"' "$work/verb-selection.tray")"
-    expect_balloon verb-selection "Shooting data copied (3 of 3 photos)" 1 \
-        "$line\n$nikon_line\n$line"
+    expect_three_lines verb-selection
+    ;;
+send-to-runs)
+    # Three photos sent to the Send to entry, as Explorer sends them: its target started once
+    # with every photo's path: the three lines in the order sent, and one balloon.
+    make_photos
+    cp "$photos/canon.jpg" "$work/c.jpg"
+    cp "$photos/nikon.jpg" "$work/a.jpg"
+    cp "$photos/canon.jpg" "$work/b.jpg"
+    notify_run send-to-runs "$helpers/send_to_shortcut.exe" "$(win_path "$send_to")" \
+        "$(win_path "$work/c.jpg")" "$(win_path "$work/a.jpg")" "$(win_path "$work/b.jpg")"
+    [[ "$(cat "$work/send-to-runs.out")" == "status: 0" ]] ||
+        fail "the Send to entry's run: $(cat "$work/send-to-runs.out")"
+    expect_three_lines send-to-runs
     ;;
 over-installed)
     # Installed over itself: one copy, one entry, our folder once on the PATH.
