@@ -38,9 +38,7 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
 // than selectionLimit are refused whole, before any is read.
 std::vector<PhotoRead> readPhotos(const NotifyArguments& arguments, SelectionOutcome& outcome) {
     outcome.photoCount = arguments.photos.size();
-    if (outcome.photoCount > selectionLimit) {
-        outcome.runFailure = "Too many photos: " + std::to_string(outcome.photoCount) +
-                             " given, at most " + std::to_string(selectionLimit) + " at a time";
+    if (tooManyPhotos(outcome.photoCount, outcome.runFailure)) {
         return {};
     }
     return readSelectionWithinBudget(arguments.settings, arguments.photos);

@@ -60,6 +60,15 @@ PhotoRead readPhotoWithinBudget(const RunSettings& settings) {
     return job->result;
 }
 
+bool tooManyPhotos(std::size_t count, std::string& message) {
+    if (count <= selectionLimit) {
+        return false;
+    }
+    message = "Too many photos: " + std::to_string(count) + " given, at most " +
+              std::to_string(selectionLimit) + " at a time";
+    return true;
+}
+
 std::vector<PhotoRead> readSelectionWithinBudget(RunSettings settings,
                                                  const std::vector<std::string>& photos,
                                                  std::chrono::milliseconds startLimit) {

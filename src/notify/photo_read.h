@@ -26,6 +26,9 @@ PhotoRead readPhotoWithinBudget(const RunSettings& settings);
 // of a whole folder by mistake is refused rather than read for minutes.
 constexpr std::size_t selectionLimit = 100;
 
+// Whether `count` photos are more than one run reads, with the message that refuses them.
+bool tooManyPhotos(std::size_t count, std::string& message);
+
 // A photo's read starts only while the reads before it have taken less than this. With each
 // read within photoReadBudget, all the reads of a run end within 30 s, however many photos
 // stall on a file system that does not answer; and no more than three reading threads are

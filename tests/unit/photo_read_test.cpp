@@ -1,5 +1,5 @@
-// The reads of a selection of photos: each with the same settings, in the order given, and none
-// started once the reads before it have used up the selection's start limit.
+// The reads of a selection of photos: how many one run takes, each with the same settings, in
+// the order given, and none started once the reads before it have used up the start limit.
 #include "photo_read.h"
 
 #include "fixtures.h"
@@ -57,6 +57,17 @@ TEST_F(ReadSelection, StartsNoReadOnceTheStartLimitIsSpent) {
         EXPECT_EQ(read.message,
                   photo + ": Not read, as reading the photos before it took over 0 s");
     }
+}
+
+TEST(TooManyPhotos, RefusesMoreThanAHundredAndTakesAHundred) {
+    for (const std::size_t count : {std::size_t{1}, std::size_t{100}}) {
+        std::string message;
+        EXPECT_FALSE(tooManyPhotos(count, message)) << count;
+        EXPECT_EQ(message, "") << count;
+    }
+    std::string message;
+    EXPECT_TRUE(tooManyPhotos(101, message));
+    EXPECT_EQ(message, "Too many photos: 101 given, at most 100 at a time");
 }
 
 } // namespace
