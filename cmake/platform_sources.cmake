@@ -8,6 +8,8 @@
 #   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification and run limit; empty where
 #                                   shotnote-notify is not built (macOS)
 #   SHOTNOTE_NOTIFY_LIBS            what they link
+#   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
+#                                   processes that Explorer starts for a selection
 
 # What POSIX systems share: the console, the deadline of a read, and starting and waiting for a
 # program.
@@ -28,7 +30,9 @@ if(WIN32)
     src/platform/windows/console_win.cpp
     src/platform/windows/deadline_win.cpp)
   set(SHOTNOTE_PLATFORM_LIBS user32 kernel32)
-  set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp)
+  set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp
+    src/notify/explorer_selection_win.cpp)
+  set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main_win.cpp)
   set(SHOTNOTE_NOTIFY_LIBS shell32 user32)
 elseif(APPLE)
   set(SHOTNOTE_PLATFORM_SOURCES ${SHOTNOTE_MACOS_PLATFORM_SOURCES})
@@ -62,6 +66,7 @@ else()
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
   set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)
+  set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 endif()
 
 # Where shotnote-notify's settings file lives (src/notify/notify_settings.h).

@@ -1,5 +1,7 @@
 #include "notify_platform.h"
 
+#include "explorer_selection.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -95,6 +97,8 @@ void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status) {
 }
 
 bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure) {
+    // The clipboard holds this run's outcome by now; the balloon may stay for seconds.
+    passSelectionTurnOn();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClassInfo{};
     windowClassInfo.lpfnWndProc = handleMessage;

@@ -4,12 +4,12 @@
 # over itself, and uninstalled. Each stage is a test of its own; the install makes the prefix,
 # the uninstall ends the sequence.
 # Usage: installer_test.sh install|verb|apps-entry|send-to|settings-entry|path-entry|verb-runs|
-#                          over-installed|uninstall
+#                          verb-selection|send-to-runs|over-installed|uninstall
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$setup" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
-    "$helpers/read_user_path.exe"
+    "$helpers/read_user_path.exe" "$helpers/invoke_verb.exe" "$helpers/send_to_shortcut.exe"
 
 wine_user="$(id -un)"
 user_folder="$WINEPREFIX/drive_c/users/$wine_user"
@@ -20,7 +20,7 @@ settings_entry="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Progra
 settings_file="$user_folder/AppData/Roaming/shotnote/notify.conf"
 verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
-photo_types="jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf"
+photo_types="jpg jpeg tif tiff png webp jp2 heif heic avif psd cr2 cr3 dng nef arw orf rw2 raf jxl"
 # The user's PATH as read_user_path.exe read it before the install and after it, kept in the
 # prefix for the later stages.
 path_before="$WINEPREFIX/path-before.txt"
@@ -46,6 +46,19 @@ install_silently() {
     timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
 }
 
+# expect_three_lines RUN: the clipboard, read back into $work/RUN.clip, holds the lines of
+# c.jpg, a.jpg and b.jpg (Canon, Nikon, Canon) in that order, CR LF between them, and one
+# balloon said so.
+expect_three_lines() {
+    local run="$1" nikon_line='NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8' copied balloons
+    copied="$(sed -n '/^CF_UNICODETEXT: /,$p' "$work/$run.clip" | sed '1s/^CF_UNICODETEXT: //')"
+    [[ "$copied" == "$line"$'\r\n'"$nikon_line"$'\r\n'"$line" ]] ||
+        fail "the clipboard holds $(sed -n '/^CF_UNICODETEXT: /,$p' "$work/$run.clip" | od -c)"
+    balloons="$(grep -c 'title = L"' "$work/$run.tray" || true)"
+    ((balloons == 1)) || fail "$balloons balloons: $(grep -a 'title = L"' "$work/$run.tray")"
+    expect_balloon "$run" "Shooting data copied (3 of 3 photos)" 1 "$line\n$nikon_line\n$line"
+}
+
 stage="${1:?the stage}"
 if [[ "$stage" == install ]]; then
     rm -rf "$WINEPREFIX"
@@ -58,7 +71,7 @@ if [[ "$stage" == install ]]; then
 else
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no prefix $WINEPREFIX: the stage install makes it"
 fi
-if [[ "$stage" == verb-runs ]]; then
+if [[ "$stage" == verb-runs || "$stage" == verb-selection || "$stage" == send-to-runs ]]; then
     restart_wine_server_on_display
     start_traced_desktop
 else
@@ -87,12 +100,12 @@ install)
     [[ "$files" == "$expected_files" ]] || fail "installed $files"
     ;;
 verb)
-    verb_command="\"$installed_windows\\shotnote-notify.exe\" \"%1\""
+    verb_command="\"$installed_windows\\shotnote-notify.exe\" --explorer-selection \"%1\""
     bad_types=""
     for type in $photo_types; do
         key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
         if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
-            "$(reg_value "$key" MultiSelectModel)" != Single ||
+            "$(reg_value "$key" MultiSelectModel)" != Player ||
             "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
             bad_types+=" $type"
         fi
@@ -141,22 +154,46 @@ path-entry)
         fail "PATH is now $(cat "$path_installed")"
     ;;
 verb-runs)
-    # The verb as Explorer runs it: its registered command line, with the photo's path, in a
-    # folder with blanks and CJK letters, in place of %1.
+    # The verb as Explorer runs it: through the shell, which finds the verb by the photo's type
+    # and starts its registered command line with the photo's path, in a folder with blanks and
+    # CJK letters, in place of %1.
     make_photos
     folder="$work/写真 フォト"
     mkdir -p "$folder"
     cp "$photos/canon.jpg" "$folder/ph€to 1.jpg"
-    command_line="$(reg_value "$verb_key\\command" "")"
-    registered_program="${command_line#\"}"
-    registered_program="${registered_program%%\"*}"
-    [[ "${command_line#\""$registered_program"\" }" == '"%1"' ]] ||
-        fail "unexpected command line $command_line"
-    notify_run verb-runs "$registered_program" "$(win_path "$folder/ph€to 1.jpg")"
-    ((status == 0)) || fail "status $status"
+    notify_run verb-runs "$helpers/invoke_verb.exe" shotnote.copy "$(win_path "$folder/ph€to 1.jpg")"
+    [[ "$(cat "$work/verb-runs.out")" == "status: 0" ]] ||
+        fail "the verb's run: $(cat "$work/verb-runs.out")"
     [[ "$(item verb-runs CF_UNICODETEXT)" == "$line" ]] ||
         fail "the clipboard holds $(tr '\n' ' ' <"$work/verb-runs.clip")"
     expect_balloon verb-runs "Shooting data copied" 1 "$line"
+    ;;
+verb-selection)
+    # Three selected photos, the verb invoked on each through the shell one right after the
+    # other, as Explorer does: all three processes end well, the clipboard holds the three
+    # lines in the order of the selection (not the order of the names), and one balloon says so.
+    make_photos
+    cp "$photos/canon.jpg" "$work/c.jpg"
+    cp "$photos/nikon.jpg" "$work/a.jpg"
+    cp "$photos/canon.jpg" "$work/b.jpg"
+    notify_run verb-selection "$helpers/invoke_verb.exe" shotnote.copy "$(win_path "$work/c.jpg")" \
+        "$(win_path "$work/a.jpg")" "$(win_path "$work/b.jpg")"
+    [[ "$(cat "$work/verb-selection.out")" == $'status: 0\nstatus: 0\nstatus: 0' ]] ||
+        fail "the verb's runs: $(cat "$work/verb-selection.out")"
+    expect_three_lines verb-selection
+    ;;
+send-to-runs)
+    # Three photos sent to the Send to entry, as Explorer sends them: its target started once
+    # with every photo's path: the three lines in the order sent, and one balloon.
+    make_photos
+    cp "$photos/canon.jpg" "$work/c.jpg"
+    cp "$photos/nikon.jpg" "$work/a.jpg"
+    cp "$photos/canon.jpg" "$work/b.jpg"
+    notify_run send-to-runs "$helpers/send_to_shortcut.exe" "$(win_path "$send_to")" \
+        "$(win_path "$work/c.jpg")" "$(win_path "$work/a.jpg")" "$(win_path "$work/b.jpg")"
+    [[ "$(cat "$work/send-to-runs.out")" == "status: 0" ]] ||
+        fail "the Send to entry's run: $(cat "$work/send-to-runs.out")"
+    expect_three_lines send-to-runs
     ;;
 over-installed)
     # Installed over itself: one copy, one entry, our folder once on the PATH.
