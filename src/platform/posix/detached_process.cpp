@@ -1,6 +1,7 @@
 #include "detached_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,8 +37,9 @@ void detachFromCaller(int keptDescriptor) {
 } // namespace
 
 pid_t startDetachedHolder(int keptDescriptor) {
+    // Only the child takes the pipe's write end on: no other program is started in between.
     int detachedSignal[2];
-    if (::pipe2(detachedSignal, O_CLOEXEC) != 0) {
+    if (::pipe(detachedSignal) != 0) {
         return -1;
     }
     const pid_t holder = ::fork();
@@ -47,10 +49,10 @@ pid_t startDetachedHolder(int keptDescriptor) {
     }
     ::close(detachedSignal[1]);
     if (holder > 0) {
-        // The pipe's end of file: the child has closed its end, after setsid. A child that died
+        // The pipe hangs up once the child has closed its end, after setsid. A child that died
         // before has closed it too; either way nothing of the caller's group is left in it.
-        char unused;
-        while (::read(detachedSignal[0], &unused, 1) < 0 && errno == EINTR) {
+        pollfd hangUp{detachedSignal[0], POLLIN, 0};
+        while (::poll(&hangUp, 1, -1) < 0 && errno == EINTR) {
         }
     }
     const int forkError = errno;

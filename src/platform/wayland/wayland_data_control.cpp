@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 
 namespace {
@@ -36,31 +35,20 @@ struct HeldSelection {
 // its end early must not end this process with SIGPIPE, in the run (where a clipboard manager
 // may ask while the selection is confirmed) as in the holder.
 void sendForm(const HeldSelection& held, const char* type, int descriptor) {
-    sigset_t brokenPipe;
-    sigset_t previous;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    const sighandler_t previous = ::signal(SIGPIPE, SIG_IGN);
     if (const std::string* form = held.formFor(type)) {
         std::size_t written = 0;
         while (written < form->size()) {
             const ssize_t wrote =
                 ::write(descriptor, form->data() + written, form->size() - written);
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
-            if (wrote < 0) {
-                if (errno == EPIPE) {
-                    const timespec now{0, 0};
-                    ::sigtimedwait(&brokenPipe, nullptr, &now);
-                }
+            if (wrote < 0 && errno != EINTR) {
                 break;
             }
-            written += static_cast<std::size_t>(wrote);
+            written += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
         }
     }
     ::close(descriptor);
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::signal(SIGPIPE, previous);
 }
 
 // The two protocols are the same messages under two names: what differs is gathered here, for
