@@ -156,8 +156,9 @@ python3 bench/alternate.py "$work/managers.json" 41 \
     confirming-manager "env DISPLAY=$confirming_display $build/shotnote $photo" \
     silent-manager "env DISPLAY=$silent_display $build/shotnote $photo"
 
-# Wayland: a private sway on its headless backend, run as nobody as the tests do, with
-# wl-copy run by hand as the floor of what publishing through it can cost.
+# Wayland: a private sway on its headless backend, run as nobody as the tests do, against the
+# same run on the X server above in the same rounds (both through env, which sets the
+# variables), and wl-copy run by hand, as a user might publish the line.
 # Its runtime folder must be its own, where nobody can reach it.
 runtime=$(mktemp -d /tmp/shotnote-bench-wayland-XXXXXX)
 chown 65534:65534 "$runtime"
@@ -177,7 +178,9 @@ env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
     python3 bench/alternate.py "$work/wayland.json" 41 \
     shotnote "$build/shotnote $photo" \
     "before-publishing:255" "$build/shotnote -pat X $photo" \
-    wl-copy "wl-copy --type text/plain -- $(printf '%q' "$line")"
+    wl-copy "wl-copy --type text/plain -- $(printf '%q' "$line")" \
+    wayland-through-env "env WAYLAND_DISPLAY=$socket $build/shotnote $photo" \
+    x11-through-env "env -u WAYLAND_DISPLAY DISPLAY=$DISPLAY $build/shotnote $photo"
 
 # The tables and the targets, and the summary table of doc/benchmark.md written anew.
 python3 bench/report.py "$work" --page doc/benchmark.md
