@@ -139,17 +139,22 @@ TEST_F(ShotnoteOnSway, AnUnreachableCompositorIsReportedAndLeavesTheClipboardAlo
 }
 
 // With no wl-copy installed, shotnote speaks the compositor's data-control protocol itself:
-// the line is offered in the text types that X11 programs ask for too, and stays pasteable
-// after the run. The library's own trace (WAYLAND_DEBUG) shows the protocol spoken.
+// the standard one where the compositor announces it, else wlroots' (Debian 12's sway offers
+// only that one). The line is offered in the text types that X11 programs ask for too, and
+// stays pasteable after the run. The library's own trace (WAYLAND_DEBUG) shows the globals
+// announced and the protocol spoken.
 TEST_F(ShotnoteOnSway, SpeaksDataControlItselfAndTheLineStaysAfterTheRun) {
     seed();
 
     const RunResult run = runShotnote({canonPhoto_}, {pathWithoutWlCopy(), "WAYLAND_DEBUG=1"});
 
     EXPECT_TRUE(publishedQuietly(run));
-    EXPECT_NE(run.err.find("zwlr_data_control_device_v1@"), std::string::npos) << run;
-    EXPECT_NE(run.err.find(".set_selection(zwlr_data_control_source_v1@"), std::string::npos)
-        << run;
+    const bool extAnnounced = run.err.find("\"ext_data_control_manager_v1\"") != std::string::npos;
+    const std::string spoken = extAnnounced ? "ext_data_control" : "zwlr_data_control";
+    const std::string other = extAnnounced ? "zwlr_data_control" : "ext_data_control";
+    EXPECT_NE(run.err.find(spoken + "_device_v1@"), std::string::npos) << run;
+    EXPECT_NE(run.err.find(".set_selection(" + spoken + "_source_v1@"), std::string::npos) << run;
+    EXPECT_EQ(run.err.find("-> " + other), std::string::npos) << run;
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
     const ClipboardRead types = waylandClipboardTypes(compositor_->clientEnvironment());
     for (const char* type :
