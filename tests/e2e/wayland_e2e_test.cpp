@@ -152,8 +152,9 @@ TEST_F(ShotnoteOnSway, SpeaksDataControlItselfAndTheLineStaysAfterTheRun) {
     const bool extAnnounced = run.err.find("\"ext_data_control_manager_v1\"") != std::string::npos;
     const std::string spoken = extAnnounced ? "ext_data_control" : "zwlr_data_control";
     const std::string other = extAnnounced ? "zwlr_data_control" : "ext_data_control";
-    EXPECT_NE(run.err.find(spoken + "_device_v1@"), std::string::npos) << run;
-    EXPECT_NE(run.err.find(".set_selection(" + spoken + "_source_v1@"), std::string::npos) << run;
+    // The trace names an object as interface@id up to libwayland 1.22, interface#id since.
+    EXPECT_NE(run.err.find(spoken + "_device_v1"), std::string::npos) << run;
+    EXPECT_NE(run.err.find(".set_selection(" + spoken + "_source_v1"), std::string::npos) << run;
     EXPECT_EQ(run.err.find("-> " + other), std::string::npos) << run;
     EXPECT_EQ(clipboard(), (ClipboardRead{0, canonLine}));
     const ClipboardRead types = waylandClipboardTypes(compositor_->clientEnvironment());
