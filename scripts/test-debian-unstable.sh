@@ -27,11 +27,11 @@ mount_into_root() { # mount_into_root <mount options...> <target inside the root
 }
 
 end_processes_in_root() {
-    local pid signal
+    local process signal
     for signal in TERM KILL; do
-        for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-            if [[ $(readlink "/proc/$pid/root" 2>/dev/null) == "$root" ]]; then
-                kill "-$signal" "$pid" 2>/dev/null || true
+        for process in /proc/[0-9]*; do
+            if [[ $(readlink "$process/root" 2>/dev/null) == "$root" ]]; then
+                kill "-$signal" "${process#/proc/}" 2>/dev/null || true
             fi
         done
         sleep 0.5
@@ -75,6 +75,7 @@ in_root() {
 }
 
 in_root bash /src/scripts/install-deps.sh e2e-test
+# shellcheck disable=SC2016 # the format is dpkg-query's, not the shell's
 echo "sway in the Debian unstable root: $(in_root dpkg-query -W -f='${Version}' sway)"
 
 in_root cmake -S /src -B /build -DBUILD_TESTING=ON >/dev/null
