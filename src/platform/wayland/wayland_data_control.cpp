@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,8 @@ struct HeldSelection {
     std::optional<std::string> latin1;
     // Another client took the selection, or the seat went away: there is nothing left to serve.
     bool ended = false;
+    // The offers of selections that the device announced, to be destroyed.
+    std::vector<void*> offers;
 
     const std::string* formFor(const char* type) const {
         for (const ClipboardTextType& offered : clipboardTextTypes) {
@@ -124,8 +127,11 @@ template <typename Protocol> struct Listeners {
     static void cancelled(void* data, Source*) { static_cast<HeldSelection*>(data)->ended = true; }
 
     // The device tells of every selection, the one it replaces among them; their offers are
-    // of no use here.
-    static void dataOffer(void*, Device*, Offer* offer) { Protocol::destroyOffer(offer); }
+    // of no use here. They are destroyed once the event that brought them has been handled:
+    // destroyed within it, libwayland 1.21 never frees them.
+    static void dataOffer(void* data, Device*, Offer* offer) {
+        static_cast<HeldSelection*>(data)->offers.push_back(offer);
+    }
     static void selection(void*, Device*, Offer*) {}
     static void finished(void* data, Device*) { static_cast<HeldSelection*>(data)->ended = true; }
 
@@ -136,6 +142,13 @@ template <typename Protocol> struct Listeners {
 
 // The line that this process publishes; it must outlive the connection's listeners.
 HeldSelection held;
+
+template <typename Protocol> void destroyAnnouncedOffers() {
+    for (void* offer : held.offers) {
+        Protocol::destroyOffer(static_cast<typename Protocol::Offer*>(offer));
+    }
+    held.offers.clear();
+}
 
 // Sets the selection and confirms it with the compositor; then forks the holder. Returns in the
 // run's process only.
@@ -157,6 +170,7 @@ bool setSelectionAndHandOver(const WaylandCompositor& compositor,
     Protocol::setSelection(device, source);
     // Once the compositor has answered what came before, the selection is ours.
     const bool confirmed = roundtripBy(client, display, deadline, failure);
+    destroyAnnouncedOffers<Protocol>();
     // A newer text that replaced ours at once leaves nothing to keep.
     if (confirmed && !held.ended) {
         // One fork, and no wait beyond the holder's leaving the caller's session: the
@@ -165,6 +179,7 @@ bool setSelectionAndHandOver(const WaylandCompositor& compositor,
         const pid_t holder = startDetachedHolder(client.displayGetFd(display));
         if (holder == 0) {
             while (!held.ended && client.displayDispatch(display) >= 0) {
+                destroyAnnouncedOffers<Protocol>();
             }
             // No clean-up: the compositor drops our objects with the connection.
             _exit(0);
@@ -185,7 +200,7 @@ template <typename Protocol>
 bool publishWith(WaylandCompositor& compositor, const AnnouncedGlobal& manager,
                  const std::string& text, WaylandDeadline deadline, std::string& failure) {
     const WaylandClient& client = *compositor.client;
-    held = HeldSelection{text, latin1Form(text), false};
+    held = HeldSelection{text, latin1Form(text), false, {}};
     // Version 1 has all that setting the clipboard needs.
     auto* control = reinterpret_cast<typename Protocol::Manager*>(
         client.bind(compositor.registry, manager.name, Protocol::managerInterface(), 1));
