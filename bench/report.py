@@ -79,6 +79,8 @@ def publication(work):
         ("Wayland", "shotnote small.jpg", wayland["shotnote"]),
         ("Wayland", "shotnote -pat X small.jpg (stops before publishing)", wayland["before-publishing"]),
         ("Wayland", "wl-copy with the line, run by hand", wayland["wl-copy"]),
+        ("Wayland", "shotnote small.jpg through env, in the Wayland rounds", wayland["wayland-through-env"]),
+        ("X11", "shotnote small.jpg through env, in the Wayland rounds", wayland["x11-through-env"]),
     ]
     width = max(len(row[1]) for row in rows)
     print(f"{'session':8}  {'run':{width}}  median ms")
@@ -90,14 +92,15 @@ def publication(work):
     print()
     with_publishing = x11["shotnote"] / x11["before-publishing"]
     share = x11["shotnote"] / x11["pipeline"]
-    spawn = wayland["shotnote"] - wayland["before-publishing"] - wayland["wl-copy"]
-    print(f"Wayland: publishing costs {wayland['shotnote'] - wayland['before-publishing']:.2f} ms, "
-          f"{spawn:+.2f} ms beside wl-copy run by hand")
+    wayland_to_x11 = wayland["wayland-through-env"] / wayland["x11-through-env"]
+    print(f"Wayland: publishing costs {wayland['shotnote'] - wayland['before-publishing']:.2f} ms")
     print()
     return [
         (with_publishing <= 1.25,
          f"X11, a whole run takes {with_publishing:.2f} x the run stopped before publishing <= 1.25"),
         (share <= 0.6, f"X11, a whole run takes {share:.2f} x the exiv2 | tr | xclip pipeline <= 0.6"),
+        (wayland_to_x11 <= 1.2,
+         f"Wayland (sway), a whole run takes {wayland_to_x11:.2f} x one on X11 (Xvfb) <= 1.2"),
     ] + [
         (managers[name] <= 1.5 * managers["no-manager"],
          f"X11, a run beside {label} takes {managers[name] / managers['no-manager']:.2f} x one without <= 1.5")

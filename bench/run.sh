@@ -162,7 +162,7 @@ python3 bench/alternate.py "$work/managers.json" 41 \
 # shotnote-notify keeps the id by which each notification replaces the previous one.
 notify_home=$(mktemp -d "$work/home-XXXXXX")
 mkdir -m 700 "$notify_home/run"
-exec 5< <(exec dbus-daemon --config-file=tests/support/private-bus.conf --nofork --print-address=1 \
+exec 5< <(exec dbus-daemon --config-file=tests/support/notifications/private-bus.conf --nofork --print-address=1 \
     2>/dev/null)
 bus_pid=$!
 server_pids+=("$bus_pid")
@@ -188,8 +188,9 @@ env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="
 # Neither draws nor waits on anything while the Wayland runs are timed.
 kill "$dunst_pid" "$bus_pid"
 
-# Wayland: a private sway on its headless backend, run as nobody as the tests do, with
-# wl-copy run by hand as the floor of what publishing through it can cost.
+# Wayland: a private sway on its headless backend, run as nobody as the tests do, against the
+# same run on the X server above in the same rounds (both through env, which sets the
+# variables), and wl-copy run by hand, as a user might publish the line.
 # Its runtime folder must be its own, where nobody can reach it.
 runtime=$(mktemp -d /tmp/shotnote-bench-wayland-XXXXXX)
 chown 65534:65534 "$runtime"
@@ -209,7 +210,9 @@ env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
     python3 bench/alternate.py "$work/wayland.json" 41 \
     shotnote "$build/shotnote $photo" \
     "before-publishing:255" "$build/shotnote -pat X $photo" \
-    wl-copy "wl-copy --type text/plain -- $(printf '%q' "$line")"
+    wl-copy "wl-copy --type text/plain -- $(printf '%q' "$line")" \
+    wayland-through-env "env WAYLAND_DISPLAY=$socket $build/shotnote $photo" \
+    x11-through-env "env -u WAYLAND_DISPLAY DISPLAY=$DISPLAY $build/shotnote $photo"
 
 # The tables and the targets, and the summary table of doc/benchmark.md written anew.
 python3 bench/report.py "$work" --page doc/benchmark.md

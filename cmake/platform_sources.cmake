@@ -41,14 +41,20 @@ elseif(APPLE)
   set(SHOTNOTE_NOTIFY_LIBS)
 else()
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-  # To read which clipboard protocols a Wayland compositor offers before choosing a route: only
-  # its header is used here, the library is loaded at run time (src/platform/wayland).
+  # To speak to a Wayland compositor: only the library's headers are used here, the library is
+  # loaded at run time (src/platform/wayland).
   pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+  include(cmake/wayland_protocols.cmake)
   set(SHOTNOTE_PLATFORM_SOURCES ${posix_sources}
     src/platform/pending_clipboard_text.cpp
+    src/platform/clipboard_text_types.cpp
+    src/platform/posix/detached_process.cpp
     src/platform/linux/anonymous_file_linux.cpp
     src/platform/linux/clipboard_linux.cpp
+    src/platform/wayland/wayland_library.cpp
     src/platform/wayland/wayland_globals.cpp
+    src/platform/wayland/wayland_data_control.cpp
+    ${SHOTNOTE_WAYLAND_PROTOCOL_SOURCES}
     src/platform/x11/x11_atoms.cpp
     src/platform/x11/x11_clipboard.cpp
     src/platform/x11/x11_conversions.cpp

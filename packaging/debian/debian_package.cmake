@@ -32,11 +32,12 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE "${SHOTNOTE_PACKAGE_RELEASE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# On Wayland the line goes through wl-copy, and the program loads libwayland-client at run time
-# to ask the compositor which route to take (wl-clipboard brings it too); on X11 the program
-# needs nothing beyond libxcb. The notifications of the Open With entry (shotnote-notify) are
-# sent over the session bus through sd-bus (libsystemd0, which dpkg-shlibdeps adds to Depends)
-# to the desktop's notification server; without a bus or a server the copy still works.
+# On Wayland the program loads libwayland-client at run time and sets the clipboard through the
+# compositor's data-control protocol itself; wl-clipboard is needed only where the compositor
+# offers none (GNOME, Weston) and there is no Xwayland. On X11 the program needs nothing beyond
+# libxcb. The notifications of the Open With entry (shotnote-notify) are sent over the session
+# bus through sd-bus (libsystemd0, which dpkg-shlibdeps adds to Depends) to the desktop's
+# notification server; without a bus or a server the copy still works.
 string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "wl-clipboard, libwayland-client0, "
     "default-dbus-session-bus | dbus-session-bus, notification-daemon")

@@ -159,7 +159,7 @@ bool askReadsMarkup(sd_bus* bus, RunDeadline deadline, bool& readsMarkup, std::s
 
 } // namespace
 
-// shotnote-notify on Linux: the copy ends within 4.5 s (the probe of a Wayland compositor, the X
+// shotnote-notify on Linux: the copy ends within 5 s (the Wayland compositor's budget, the X
 // server's budget and wl-copy's limit, each bounded on its own), and the notification gets the
 // rest, far more than the few milliseconds that it takes.
 const std::chrono::milliseconds notifyRunLimit{10000};

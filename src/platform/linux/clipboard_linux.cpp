@@ -1,29 +1,32 @@
 // The clipboard layer on Linux. Opening picks the way to the user's clipboard: in a Wayland
-// session the wl-copy program of wl-clipboard, which keeps the text in a background process of
-// its own; otherwise, or in a Wayland session without wl-copy but with Xwayland, the X server
-// named by DISPLAY. Setting the text keeps it; closing publishes it.
+// session whose compositor offers a data-control protocol (sway and other wlroots compositors,
+// KWin), that protocol, spoken here through libwayland-client; otherwise the X server named by
+// DISPLAY, or the wl-copy program of wl-clipboard. Setting the text keeps it; closing publishes
+// it.
 //
-// wl-copy sets the clipboard without keyboard focus only where the compositor offers a
-// data-control manager (sway and other wlroots compositors). Elsewhere (GNOME, Weston) it opens
-// a window and waits for keyboard focus, which takes focus from the user's window, fails
-// without a keyboard, and never comes while GNOME Shell's overview is open. There the X
-// selection of Xwayland, which needs no focus and which the compositor hands on to Wayland
-// clients, is the better way when DISPLAY names it.
+// Without data-control (GNOME, Weston), a Wayland client sets the clipboard only with keyboard
+// focus: wl-copy then opens a window and waits for focus, which takes focus from the user's
+// window, fails without a keyboard, and never comes while GNOME Shell's overview is open. There
+// the X selection of Xwayland, which needs no focus and which the compositor hands on to
+// Wayland clients, is the better way when DISPLAY names it.
 //
 // Should that X server fail the run there, above all an Xwayland that has stalled while the
 // compositor goes on (X programs are then frozen, Wayland ones are not), wl-copy still gets its
 // turn when the seat has a keyboard: the line then reaches the Wayland programs, and GNOME hands
-// it to X programs once Xwayland goes on. A run may so take the compositor's probe, the X
-// budget and wl-copy's limit, 4.5 s in all.
+// it to X programs once Xwayland goes on. A run may so take the Wayland budget, the X budget
+// and wl-copy's limit, 5 s in all.
 #include "clipboard_platform.h"
 
 #include "pending_clipboard_text.h"
 #include "posix/copy_command.h"
+#include "wayland/wayland_data_control.h"
 #include "wayland/wayland_globals.h"
 #include "x11/x11_clipboard.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,14 +37,12 @@ const std::string waylandCopyProgram = "wl-copy";
 // tenth of a second once it may set the clipboard; a compositor that has given no focus by
 // then will not give it soon.
 constexpr std::chrono::milliseconds waylandCopyLimit{2000};
-// The compositor's globals come in two round trips of a few milliseconds; a compositor that
-// has not answered by then is left to wl-copy and its limit, so a run ends within 2.5 s.
-constexpr std::chrono::milliseconds globalsLimit{500};
-
-enum class Route { none, wayland, waylandFocus, x11 };
+enum class Route { none, waylandDataControl, wayland, waylandFocus, x11 };
 
 struct LinuxClipboard {
     Route route = Route::none;
+    std::unique_ptr<WaylandCompositor> compositor;
+    WaylandDeadline waylandDeadline;
     X11Clipboard x11;
     // In a Wayland session whose compositor can give wl-copy focus: the way on when the X
     // server fails, and why it did.
@@ -59,6 +60,10 @@ bool environmentNames(const char* variable) {
 }
 
 bool publish(const std::string& text) {
+    if (clipboard.route == Route::waylandDataControl) {
+        return publishThroughDataControl(*clipboard.compositor, text, clipboard.waylandDeadline,
+                                         clipboard.failureReason);
+    }
     if (clipboard.route == Route::x11) {
         if (clipboard.x11.publish(text, clipboard.x11Failure)) {
             return true;
@@ -84,35 +89,62 @@ bool publish(const std::string& text) {
     return end == ProgramEnd::succeeded;
 }
 
-// The way to the clipboard in a Wayland session where wl-copy is installed; false with the
-// reason when there is none.
-bool chooseWaylandRoute() {
-    // A connection handed over in WAYLAND_SOCKET serves one client only: wl-copy's.
-    if (environmentNames("WAYLAND_SOCKET")) {
-        clipboard.route = Route::wayland;
-        return true;
-    }
-    std::string unreachable;
-    const std::optional<WaylandGlobals> globals = probeWaylandGlobals(globalsLimit, unreachable);
-    // A compositor that cannot be asked is left to wl-copy, which says what is wrong.
-    if (!globals || globals->dataControl) {
-        clipboard.route = Route::wayland;
-        return true;
-    }
-    clipboard.waylandFocusAfterX11 = globals->keyboard;
+// The way to the clipboard where the compositor answered but offers no data-control protocol:
+// the X server, else wl-copy with its focus window; false with the reason when there is none.
+bool chooseRouteWithoutDataControl(const WaylandGlobals& globals) {
+    const bool wlCopyInstalled = programInstalled(waylandCopyProgram);
+    clipboard.waylandFocusAfterX11 = wlCopyInstalled && globals.keyboard;
     if (clipboard.x11.connect(clipboard.x11Failure)) {
         clipboard.route = Route::x11;
         return true;
     }
-    if (!globals->keyboard) {
+    if (!wlCopyInstalled) {
+        clipboard.failureReason = "the Wayland compositor offers no data-control protocol, " +
+                                  waylandCopyProgram + " is not installed and " +
+                                  clipboard.x11Failure;
+        return false;
+    }
+    if (!globals.keyboard) {
         clipboard.failureReason =
             std::string("the Wayland compositor offers no data-control protocol, ") +
-            (globals->seat ? "its seat has no keyboard" : "it has no seat") +
+            (globals.seat ? "its seat has no keyboard" : "it has no seat") +
             " to give wl-copy focus with, and " + clipboard.x11Failure;
         return false;
     }
     clipboard.route = Route::waylandFocus;
     return true;
+}
+
+// The way to the clipboard in a Wayland session; false with the reason when there is none.
+// nullopt when the compositor cannot be asked here (libwayland-client is not installed), for
+// the routes of a system without it.
+std::optional<bool> chooseWaylandRoute() {
+    // A connection handed over in WAYLAND_SOCKET serves one client only: wl-copy's.
+    if (environmentNames("WAYLAND_SOCKET") && programInstalled(waylandCopyProgram)) {
+        clipboard.route = Route::wayland;
+        return true;
+    }
+    clipboard.waylandDeadline = std::chrono::steady_clock::now() + waylandBudget;
+    clipboard.compositor = std::make_unique<WaylandCompositor>();
+    std::string failure;
+    switch (probeWaylandCompositor(*clipboard.compositor, clipboard.waylandDeadline, failure)) {
+    case WaylandProbe::noLibrary:
+        clipboard.compositor.reset();
+        return std::nullopt;
+    case WaylandProbe::unreachable:
+        clipboard.compositor.reset();
+        clipboard.failureReason = failure;
+        return false;
+    case WaylandProbe::answered:
+        break;
+    }
+    if (clipboard.compositor->globals.dataControl) {
+        clipboard.route = Route::waylandDataControl;
+        return true;
+    }
+    const WaylandGlobals globals = clipboard.compositor->globals;
+    clipboard.compositor.reset();
+    return chooseRouteWithoutDataControl(globals);
 }
 
 } // namespace
@@ -125,8 +157,14 @@ bool openClipboard() {
     clipboard.waylandFocusAfterX11 = false;
     clipboard.route = Route::none;
     const bool waylandSession = environmentNames("WAYLAND_DISPLAY");
-    if (waylandSession && programInstalled(waylandCopyProgram)) {
-        return chooseWaylandRoute();
+    if (waylandSession) {
+        if (const std::optional<bool> chosen = chooseWaylandRoute()) {
+            return *chosen;
+        }
+        if (programInstalled(waylandCopyProgram)) {
+            clipboard.route = Route::wayland;
+            return true;
+        }
     }
     if (!clipboard.x11.connect(clipboard.failureReason)) {
         if (waylandSession) {
@@ -161,6 +199,7 @@ bool closeClipboard() {
     }
     clipboard.pendingText.discard();
     clipboard.x11.disconnect();
+    clipboard.compositor.reset();
     clipboard.route = Route::none;
     return published;
 }

@@ -1,5 +1,7 @@
 #include "x11_atoms.h"
 
+#include "clipboard_text_types.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -16,10 +18,10 @@ const struct {
     {&SelectionAtoms::multiple, "MULTIPLE"},
     {&SelectionAtoms::atomPair, "ATOM_PAIR"},
     {&SelectionAtoms::timestamp, "TIMESTAMP"},
-    {&SelectionAtoms::utf8String, "UTF8_STRING"},
-    {&SelectionAtoms::text, "TEXT"},
-    {&SelectionAtoms::textPlain, "text/plain"},
-    {&SelectionAtoms::textPlainUtf8, "text/plain;charset=utf-8"},
+    {&SelectionAtoms::utf8String, clipboardTextType::utf8String},
+    {&SelectionAtoms::text, clipboardTextType::text},
+    {&SelectionAtoms::textPlain, clipboardTextType::plain},
+    {&SelectionAtoms::textPlainUtf8, clipboardTextType::plainUtf8},
     {&SelectionAtoms::ownProperty, "_SHOTNOTE_SAVE_TARGETS"},
 };
 static_assert(std::size(atomNames) == std::size(SelectionAtomRequests{}.cookies));

@@ -1,54 +1,25 @@
 #include "x11_holder.h"
 
+#include "posix/detached_process.h"
+
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-// Detaches from the caller's session, terminal, pipes and folder, so that `out=$(shotnote ..)`
-// and scripts never wait on the holder, and an interrupt of the caller's terminal does not
-// reach it. Only the X connection's socket stays open. If the caller started us with a
-// standard descriptor closed, the socket may be one of them: it is left where it is.
-void detachFromCaller(int socket) {
-    ::setsid();
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGHUP, SIG_IGN);
-    if (::chdir("/") != 0) {
-        _exit(1);
-    }
-    const int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull < 0) {
-        _exit(1);
-    }
-    for (int standard = 0; standard <= 2; ++standard) {
-        if (standard != socket && ::dup2(devNull, standard) < 0) {
-            _exit(1);
-        }
-    }
-    if (socket > 3) {
-        ::close_range(3, static_cast<unsigned>(socket) - 1, 0);
-    }
-    ::close_range(socket >= 3 ? static_cast<unsigned>(socket) + 1 : 3, ~0U, 0);
-}
-
-} // namespace
-
 bool startSelectionHolder(ClipboardSelection& selection, xcb_connection_t* connection,
                           std::string& failure) {
-    // One fork, and no wait: the foreground leaves at once, so the holder is handed to init (or
-    // the caller's subreaper) and is never a child of the caller. The foreground has confirmed
+    // One fork, and no wait beyond the holder's leaving the caller's session: the foreground
+    // leaves at once, so the holder is handed to init (or the caller's subreaper) and is never a
+    // child of the caller. The foreground has confirmed
     // the ownership already; the holder only goes on from there.
-    const pid_t holder = ::fork();
+    const pid_t holder = startDetachedHolder(xcb_get_file_descriptor(connection));
     if (holder < 0) {
         failure = std::string("cannot start the clipboard holder: ") + std::strerror(errno);
         return false;
     }
     if (holder == 0) {
-        detachFromCaller(xcb_get_file_descriptor(connection));
         if (selection.clipboardManagerRunning()) {
             selection.askClipboardManagerToSave();
         }

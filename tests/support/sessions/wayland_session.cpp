@@ -1,4 +1,5 @@
-// The Wayland session: a private headless sway, shotnote started in it without an X display,
+// The Wayland session: a private headless sway, shotnote started in it without an X display and
+// without wl-copy on its PATH, so that it speaks the compositor's data-control protocol itself,
 // and wl-copy and wl-paste as the other clients.
 #include "platform_session.h"
 
@@ -20,6 +21,7 @@ public:
         // Without DISPLAY, so that only the compositor's clipboard can take the line.
         options.environment = compositor_.clientEnvironment();
         options.environment.push_back("DISPLAY");
+        options.environment.push_back("PATH=" + emptyFolder_.root());
         options.timeout = std::chrono::seconds(30);
         return runProcess(argv, options);
     }
@@ -42,6 +44,7 @@ public:
 
 private:
     SwayServer compositor_;
+    fixtures::TempDir emptyFolder_;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sway_server.h"
 
+#include "process_inspection.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -90,12 +92,27 @@ SwayServer::SwayServer() {
 }
 
 SwayServer::~SwayServer() {
+    resume();
     // Clients such as wl-copy's background processes leave once their compositor has gone.
     server_.reset();
 }
 
 EnvironmentChanges SwayServer::clientEnvironment() const {
     return {"XDG_RUNTIME_DIR=" + runtimeFolder_.root(), "WAYLAND_DISPLAY=" + socketName_};
+}
+
+void SwayServer::pause() {
+    if (server_ && !paused_) {
+        pauseProcess(server_->pid());
+        paused_ = true;
+    }
+}
+
+void SwayServer::resume() {
+    if (server_ && paused_) {
+        resumeProcess(server_->pid());
+        paused_ = false;
+    }
 }
 
 } // namespace testsupport
