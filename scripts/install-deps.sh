@@ -4,11 +4,11 @@
 #   build: what the program and its unit tests need (GoogleTest), and Xvfb and xclip to run it
 #   without a desktop; test: also every test's; e2e-test: only what the unit tests
 #   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland under sway
-#   need (the Debian 13 leg of the tests); package: what scripts/test-package.sh needs to build,
+#   need (the Debian 13 leg of the tests); package: what scripts/dev/test-package.sh needs to build,
 #   check and try the Debian package; bench: also the benchmark's tools; windows: what
 #   scripts/build-windows.sh needs to build the Windows program and its libraries; macos: what
 #   scripts/build-macos.sh needs to build the macOS program and its libraries; screenshot:
-#   also what scripts/make-screenshot.sh needs to photograph the Open With entry's notification
+#   also what scripts/dev/make-screenshot.sh needs to photograph the Open With entry's notification
 set -euo pipefail
 
 # The cross build for Windows: MinGW-w64 in its POSIX threads flavour (Exiv2's locks are POSIX

@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2034 # the scripts that source it read `deb`
 # Building shotnote's Debian package, for the scripts that do it: scripts/install.sh and
-# scripts/test-package.sh.
+# scripts/dev/test-package.sh.
 
 # build_debian_package FOLDER: builds the package for this machine's Debian release in FOLDER,
 # a Release build without the tests, and sets `deb` to the package file's absolute path.

@@ -27,7 +27,7 @@ contents)
         fail "README.txt is not packaging/windows/README.txt"
     # Notepad before Windows 10 shows a text without CR LF line ends as one line.
     ! grep -qv $'\r$' "$unpacked/$top/README.txt" || fail "README.txt has lines that end without CR LF"
-    python3 "$source_dir/scripts/check-doc-links.py" "$unpacked/$top" ||
+    python3 "$source_dir/scripts/dev/check-doc-links.py" "$unpacked/$top" ||
         fail "its pages link to files that it does not hold"
     ;;
 version-resource)

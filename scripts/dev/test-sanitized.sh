@@ -4,7 +4,7 @@
 # a process whose standard error goes nowhere, such as the detached clipboard holder: every
 # instrumented process writes its reports to a file of its own in the reports folder.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 build=build-sanitize
 cmake -S . -B "$build" -DBUILD_TESTING=ON -DSHOTNOTE_SANITIZE=ON

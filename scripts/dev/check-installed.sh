@@ -4,7 +4,7 @@
 # the manual page is found where man is installed. Needs Xvfb and xclip.
 # Usage: check-installed.sh (from the source folder)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 failures=0
 fail() {

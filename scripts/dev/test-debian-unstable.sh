@@ -10,7 +10,7 @@
 # running inside the root is ended first.
 # Needs to run as root on Debian (bash scripts/install-deps.sh test installs debootstrap).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 release=unstable
 work="$PWD/build-debian-unstable"
@@ -55,7 +55,7 @@ trap "exit 130" INT TERM
 if [[ ! -f $ready ]]; then
     rm -rf "$root"
     mkdir -p "$work"
-    archive=$(bash scripts/debian-archive.sh)
+    archive=$(bash scripts/dev/debian-archive.sh)
     echo "Making a Debian unstable root from $archive"
     debootstrap --variant=minbase "$release" "$root" "$archive" >"$work/debootstrap.log" 2>&1 ||
         { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }

@@ -5,7 +5,7 @@
 # and the failure names it with the commands that replay it.
 # Usage: fuzz.sh [seconds per target]   (default 60)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 seconds="${1:-60}"
 
 bash scripts/install-deps.sh test

@@ -18,7 +18,7 @@ import re
 import subprocess
 import sys
 
-TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SOURCE_TREE_PAGE = os.path.join("doc", "development", "source-tree.md")
 TOP_LEVEL_HEADING = "The top level"
 

@@ -8,7 +8,7 @@
 # any process left running inside the root is ended first.
 # Needs to run as root on Debian (bash scripts/install-deps.sh test installs debootstrap).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 release=trixie
 work="$PWD/build-debian13"
@@ -58,7 +58,7 @@ trap "exit 130" INT TERM
 if [[ ! -f $ready ]]; then
     rm -rf "$root"
     mkdir -p "$work"
-    archive=$(bash scripts/debian-archive.sh)
+    archive=$(bash scripts/dev/debian-archive.sh)
     echo "Making a Debian 13 root from $archive"
     debootstrap --variant=minbase "$release" "$root" "$archive" >"$work/debootstrap.log" 2>&1 ||
         { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
@@ -92,7 +92,7 @@ in_root ctest --test-dir /build --output-on-failure -j2 \
 
 # The Debian 13 package, built against Exiv2 0.28 here, checked by lintian here, installed with
 # apt-get and run on an X server of its own, as on Debian 12.
-in_root bash /src/scripts/test-package.sh /build-package
+in_root bash /src/scripts/dev/test-package.sh /build-package
 
 # The README's install for Debian and Ubuntu, as a user follows it: the source unpacked in a
 # folder of the root (the files of the source tree, as an archive of it holds them), then
@@ -112,5 +112,5 @@ else
     tar -C "$source" --exclude='./build*' -cf - . | tar -C "$unpacked" -xf -
 fi
 in_root bash -c 'cd /root/shotnote-source && bash scripts/install.sh --no-recommends &&
-    bash scripts/check-installed.sh'
+    bash scripts/dev/check-installed.sh'
 in_root apt-get remove -y -qq shotnote >/dev/null

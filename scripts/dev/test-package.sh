@@ -6,7 +6,7 @@
 # script can run again.
 # Usage: test-package.sh [build-folder]   (default build-package, in the source tree)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 bash scripts/install-deps.sh package
 # shellcheck source=scripts/lib/debian-package.sh

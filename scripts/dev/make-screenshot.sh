@@ -5,7 +5,7 @@
 # doc/notification.png. Run it again whenever what the notification says changes.
 # Usage: make-screenshot.sh [output.png]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 output=${1:-doc/notification.png}
 photo=samples/canon-eos-40d.jpg
