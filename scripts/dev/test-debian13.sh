@@ -10,71 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-release=trixie
-work="$PWD/build-debian13"
-root="$work/root"
-ready="$root/.shotnote-root-ready"
+# shellcheck source=scripts/lib/debian-root.sh
+source scripts/lib/debian-root.sh
 source="$PWD"
-
-mounted=()
-mount_into_root() { # mount_into_root <mount options...> <target inside the root>
-    local target="$root${*: -1}"
-    mkdir -p "$target"
-    mount "${@:1:$#-1}" "$target"
-    mounted+=("$target")
-}
-
-end_processes_in_root() {
-    local pid signal
-    for signal in TERM KILL; do
-        for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-            if [[ $(readlink "/proc/$pid/root" 2>/dev/null) == "$root" ]]; then
-                kill "-$signal" "$pid" 2>/dev/null || true
-            fi
-        done
-        sleep 0.5
-    done
-}
-
-cleanup() {
-    local status=$?
-    end_processes_in_root
-    local i target
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        target=${mounted[i]}
-        umount "$target" 2>/dev/null || { sleep 1; umount "$target"; } ||
-            { echo "test-debian13: could not unmount $target; detaching it" >&2; umount -l "$target"; }
-    done
-    if findmnt -rn -o TARGET | grep -qF "$root/"; then
-        echo "test-debian13: mounts are left below $root:" >&2
-        findmnt -rn -o TARGET | grep -F "$root/" >&2
-        status=1
-    fi
-    exit "$status"
-}
-trap cleanup EXIT
-trap "exit 130" INT TERM
-
-if [[ ! -f $ready ]]; then
-    rm -rf "$root"
-    mkdir -p "$work"
-    archive=$(bash scripts/dev/debian-archive.sh)
-    echo "Making a Debian 13 root from $archive"
-    debootstrap --variant=minbase "$release" "$root" "$archive" >"$work/debootstrap.log" 2>&1 ||
-        { tail -n 20 "$work/debootstrap.log" >&2; exit 1; }
-    touch "$ready"
-fi
-
-mount_into_root -t proc proc /proc
-mount_into_root --bind /dev /dev
-mount_into_root --bind /dev/pts /dev/pts
-mount_into_root --bind "$source" /src
-mount -o remount,bind,ro "$root/src"
-
-in_root() {
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        "$@"
-}
+enter_debian_root trixie test-debian13 "$PWD/build-debian13"
 
 in_root bash /src/scripts/install-deps.sh e2e-test
 echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
