@@ -37,8 +37,9 @@ bool tooManyPhotos(std::size_t count, std::string& message);
 // ever left behind.
 constexpr std::chrono::seconds selectionReadStartLimit{20};
 
-// Reads `photos` one after the other, each with `settings` and within photoReadBudget, and
-// returns their reads in the same order. A photo other than the first whose turn comes once the
+// Reads `photos` one after the other, each with `settings` and within photoReadBudget, on one
+// thread of their own (a new one only after a read that stalled), and returns their reads in
+// the same order. A photo other than the first whose turn comes once the
 // reads before it have taken `startLimit` is not read; its message says why.
 std::vector<PhotoRead>
 readSelectionWithinBudget(RunSettings settings, const std::vector<std::string>& photos,
