@@ -51,7 +51,3 @@ std::string settingsFailureText(const SettingsProblem& problem);
 // `text` as a server that reads the body as markup must receive it to show it as it is: a line
 // such as `<ISO 100>` would otherwise be taken for a tag and vanish.
 std::string escapeMarkup(const std::string& text);
-
-// `text` as D-Bus can carry it: valid UTF-8, with U+FFFD in place of each byte that does not
-// belong to a well-formed sequence. Exif entries and file names are bytes, not always UTF-8.
-std::string validUtf8(const std::string& text);

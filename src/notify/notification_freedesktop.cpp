@@ -1,6 +1,7 @@
 #include "notify_platform.h"
 
 #include "notification_id_file.h"
+#include "utf8_text.h"
 
 #include <systemd/sd-bus.h>
 

@@ -1,7 +1,7 @@
 #include "notify_settings.h"
 
 #include "command_line.h"
-#include "notice_text.h"
+#include "utf8_text.h"
 
 #include <cerrno>
 #include <cstring>

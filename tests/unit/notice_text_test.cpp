@@ -1,4 +1,5 @@
 #include "notice_text.h"
+#include "utf8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -65,32 +66,32 @@ const std::string noExif = "/photos/plain.jpg: No Exif data found in the file";
 
 TEST(SelectionNotice, SaysHowManyLinesOfHowManyPhotosWereCopiedAndWhyTheOthersGaveNone) {
     const NoticeCase cases[] = {
-        {"OnePhotoCopied", {1, {canon}, {}, ""}, {"edit-copy", "Shooting data copied", canon}},
+        {"OnePhotoCopied", {1, {canon}, {}, "", ""}, {"edit-copy", "Shooting data copied", canon}},
         {"OnePhotoWithoutItsLine",
-         {1, {}, {{"/photos/IMG_1.JPG", "Value not set"}}, ""},
+         {1, {}, {{"/photos/IMG_1.JPG", "Value not set", {}}}, "", ""},
          {"dialog-error", "Nothing copied", "Value not set"}},
         {"OnePhotoAndNoClipboard",
-         {1, {}, {}, "Cannot open the clipboard"},
+         {1, {}, {}, "Cannot open the clipboard", ""},
          {"dialog-error", "Nothing copied", "Cannot open the clipboard"}},
         {"EveryLineCopied",
-         {2, {canon, nikon}, {}, ""},
+         {2, {canon, nikon}, {}, "", ""},
          {"edit-copy", "Shooting data copied (2 of 2 photos)", canon + "\n" + nikon}},
         // The photo by its file name, with the path taken off the library's message.
         {"OneWithoutExifAmongThree",
-         {3, {canon, nikon}, {{"/photos/plain.jpg", noExif}}, ""},
+         {3, {canon, nikon}, {{"/photos/plain.jpg", noExif, {}}}, "", ""},
          {"dialog-error", "Shooting data copied (2 of 3 photos)",
           "plain.jpg: No Exif data found in the file\n" + canon + "\n" + nikon}},
         {"NoneGaveALine",
-         {2, {}, {{"a.jpg", "Value not set"}, {"/photos/plain.jpg", noExif}}, ""},
+         {2, {}, {{"a.jpg", "Value not set", {}}, {"/photos/plain.jpg", noExif, {}}}, "", ""},
          {"dialog-error", "Nothing copied (0 of 2 photos)",
           "a.jpg: Value not set\nplain.jpg: No Exif data found in the file"}},
         {"TooManyPhotos",
-         {101, {}, {}, "Too many photos: 101 given, at most 100 at a time"},
+         {101, {}, {}, "Too many photos: 101 given, at most 100 at a time", ""},
          {"dialog-error", "Nothing copied (0 of 101 photos)",
           "Too many photos: 101 given, at most 100 at a time"}},
         // Lines were read, but none reached the clipboard.
         {"NoClipboardForTheLines",
-         {2, {}, {{"/photos/plain.jpg", noExif}}, "Cannot open the clipboard"},
+         {2, {}, {{"/photos/plain.jpg", noExif, {}}}, "Cannot open the clipboard", ""},
          {"dialog-error", "Nothing copied (0 of 2 photos)",
           "Cannot open the clipboard\nplain.jpg: No Exif data found in the file"}},
     };
