@@ -191,7 +191,7 @@ def check_archive(build, version):
         pages = [member for name_, member in members.items() if name_ != f"{name}/shotnote"]
         with tempfile.TemporaryDirectory() as unpacked:
             archive.extractall(unpacked, members=pages)
-            check = os.path.join(SOURCE, "scripts", "check-doc-links.py")
+            check = os.path.join(SOURCE, "scripts", "dev", "check-doc-links.py")
             links = subprocess.run([sys.executable, check, os.path.join(unpacked, name)],
                                    capture_output=True, text=True)
             print(links.stdout, end="")
