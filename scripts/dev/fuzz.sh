@@ -10,7 +10,8 @@ seconds="${1:-60}"
 
 bash scripts/install-deps.sh test
 build=build-fuzz
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DSHOTNOTE_FUZZ=ON -DBUILD_TESTING=OFF
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSHOTNOTE_FUZZ=ON \
+    -DBUILD_TESTING=OFF
 cmake --build "$build" -j2
 
 # The read fuzzer starts from small photos of every type the library writes Exif data into and
