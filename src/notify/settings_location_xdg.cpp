@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 std::optional<std::filesystem::path> notifySettingsLocation() {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME, as set by mistake.
+    // A relative XDG_CONFIG_HOME, set by mistake, is ignored, as freedesktop's base directory
+    // rules ask.
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome != nullptr && configHome[0] == '/') {
         return std::filesystem::path(configHome) / "shotnote" / "notify.conf";

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -184,3 +187,61 @@ TEST_F(ApplySettingsFileTest, FileWhoseReadFailsIsRefused) {
     EXPECT_EQ(settingsProblemMessage(problem),
               folder.path("notify.conf") + ": the file cannot be read: Input/output error");
 }
+
+// Where the file is looked for on freedesktop systems: XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config; nowhere without an absolute home.
+struct LocationCase {
+    const char* name;
+    const char* configHome; // nullptr: unset
+    const char* home;       // nullptr: unset
+    std::optional<std::string> expected;
+};
+
+class SettingsLocationTest : public testing::TestWithParam<LocationCase> {
+protected:
+    void TearDown() override {
+        restore("XDG_CONFIG_HOME", savedConfigHome);
+        restore("HOME", savedHome);
+    }
+
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void set(const char* name, const char* value) {
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        set(name, value ? value->c_str() : nullptr);
+    }
+
+    const std::optional<std::string> savedConfigHome = saved("XDG_CONFIG_HOME");
+    const std::optional<std::string> savedHome = saved("HOME");
+};
+
+TEST_P(SettingsLocationTest, FollowsTheBaseDirectoryRules) {
+    set("XDG_CONFIG_HOME", GetParam().configHome);
+    set("HOME", GetParam().home);
+    const std::optional<std::filesystem::path> location = notifySettingsLocation();
+    if (GetParam().expected) {
+        ASSERT_TRUE(location.has_value());
+        EXPECT_EQ(location->string(), *GetParam().expected);
+    } else {
+        EXPECT_FALSE(location.has_value()) << location->string();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, SettingsLocationTest,
+    testing::Values(LocationCase{"ConfigHome", "/cfg", "/home/ann", "/cfg/shotnote/notify.conf"},
+                    LocationCase{"RelativeConfigHomeIsIgnored", "cfg", "/home/ann",
+                                 "/home/ann/.config/shotnote/notify.conf"},
+                    LocationCase{"NoConfigHome", nullptr, "/home/ann",
+                                 "/home/ann/.config/shotnote/notify.conf"},
+                    LocationCase{"NoAbsoluteHome", nullptr, "ann", std::nullopt},
+                    LocationCase{"Nothing", nullptr, nullptr, std::nullopt}),
+    [](const testing::TestParamInfo<LocationCase>& info) { return info.param.name; });
