@@ -9,7 +9,7 @@ find_program(WAYLAND_SCANNER NAMES wayland-scanner HINTS ${wayland_scanner_from_
 set(SHOTNOTE_WAYLAND_PROTOCOL_DIR ${CMAKE_BINARY_DIR}/wayland-protocols)
 set(SHOTNOTE_WAYLAND_PROTOCOL_SOURCES)
 foreach(protocol ext-data-control-v1 wlr-data-control-unstable-v1)
-  set(definition ${CMAKE_SOURCE_DIR}/src/platform/wayland/protocols/${protocol}.xml)
+  set(definition ${PROJECT_SOURCE_DIR}/src/platform/wayland/protocols/${protocol}.xml)
   set(header ${SHOTNOTE_WAYLAND_PROTOCOL_DIR}/${protocol}-client-protocol.h)
   set(code ${SHOTNOTE_WAYLAND_PROTOCOL_DIR}/${protocol}-protocol.c)
   add_custom_command(OUTPUT ${header} ${code}
