@@ -159,7 +159,9 @@ python3 bench/alternate.py "$work/managers.json" 41 \
 # The right-click run: shotnote-notify on the same photo, with the real dunst on a private
 # session bus (which starts nothing on demand) and on the same X server, against shotnote alone,
 # in alternating rounds. Both run with the bus and a runtime folder of their own, where
-# shotnote-notify keeps the id by which each notification replaces the previous one.
+# shotnote-notify keeps the id by which each notification replaces the previous one. Its run
+# returns once the line is on the clipboard, and a process of its own waits for dunst's answer:
+# that process has ended before the next run starts, and the time until then is shown as well.
 notify_home=$(mktemp -d "$work/home-XXXXXX")
 mkdir -m 700 "$notify_home/run"
 exec 5< <(exec dbus-daemon --config-file=tests/support/notifications/private-bus.conf --nofork --print-address=1 \
@@ -184,7 +186,7 @@ echo "Timing the right-click run..."
 env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="$notify_home/run" \
     python3 bench/alternate.py "$work/right-click.json" 41 \
     shotnote "$build/shotnote $photo" \
-    shotnote-notify "$build/shotnote-notify $photo"
+    shotnote-notify:0:tail "$build/shotnote-notify $photo"
 # Neither draws nor waits on anything while the Wayland runs are timed.
 kill "$dunst_pid" "$bus_pid"
 

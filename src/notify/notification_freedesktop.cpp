@@ -4,12 +4,14 @@
 #include "utf8_text.h"
 
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 
 // The server is reached through sd-bus (libsystemd), which only shotnote-notify links: no
@@ -164,6 +166,24 @@ bool askReadsMarkup(sd_bus* bus, RunDeadline deadline, bool& readsMarkup, std::s
 // server's budget and wl-copy's limit, each bounded on its own), and the notification gets the
 // rest, far more than the few milliseconds that it takes.
 const std::chrono::milliseconds notifyRunLimit{10000};
+
+void deliverNotification(const std::function<void()>& delivery) {
+    // What the run has written goes out once, before the fork: otherwise the process for the
+    // notification would write it a second time as it ends.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t deliverer = ::fork();
+    if (deliverer > 0) {
+        return;
+    }
+    // Without a process of its own, the run waits for the answer itself.
+    delivery();
+    if (deliverer == 0) {
+        // Nothing of the run's clean-up is this process's to do: what it wrote is unbuffered.
+        ::_exit(0);
+    }
+}
 
 // Every wait of the run is bounded where it happens, so nothing needs ending from outside: that
 // would also leave behind a wl-copy that was still waiting, in its own session, to take the

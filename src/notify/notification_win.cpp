@@ -96,6 +96,10 @@ void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status) {
     }
 }
 
+void deliverNotification(const std::function<void()>& delivery) {
+    delivery();
+}
+
 bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure) {
     // The clipboard holds this run's outcome by now; the balloon may stay for seconds.
     passSelectionTurnOn();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 
 using RunDeadline = std::chrono::steady_clock::time_point;
@@ -25,3 +26,12 @@ void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status);
 //   and 11); false when there is no notification area. Returns once the balloon is over, or at
 //   the deadline.
 bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure);
+
+// Runs `delivery`, the showing of the notification, in the way that makes the run's caller wait
+// least. Each platform's notification file implements it:
+// - notification_freedesktop.cpp: in a process forked for it, which keeps the run's standard
+//   output and error and ends once the server has answered, so that the run itself returns as
+//   soon as the lines are on the clipboard: the server's answer takes longer than the rest of
+//   the run, and nothing the caller is told depends on it;
+// - notification_win.cpp: in the run itself, whose process the balloon's icon needs.
+void deliverNotification(const std::function<void()>& delivery);

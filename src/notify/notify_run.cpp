@@ -124,9 +124,12 @@ int runFromDesktop(int argc, char* argv[]) {
         status = completedStatus;
     }
 
-    std::string failure;
-    if (!showNotification(selectionNotice(outcome), deadline, failure)) {
-        std::cerr << programName << ": no notification shown: " << failure << '\n';
-    }
+    const Notice notice = selectionNotice(outcome);
+    deliverNotification([&] {
+        std::string failure;
+        if (!showNotification(notice, deadline, failure)) {
+            std::cerr << programName << ": no notification shown: " << failure << '\n';
+        }
+    });
     return status;
 }

@@ -152,9 +152,13 @@ wait_until() {
     exit 1
 }
 
+# Its output is complete once every process that holds it has ended: shotnote-notify's
+# notification is shown by a process of its own, which writes on standard error should the
+# server not answer. That process, and no clipboard holder, keeps descriptor 9, the pipe that
+# cat drains to its end.
 run_command() {
-    "$@" >"$session_folder/stdout" 2>"$session_folder/stderr"
-    status=$?
+    { "$@" 9>&1 >"$session_folder/stdout" 2>"$session_folder/stderr"; echo $? >"$session_folder/status"; } | cat
+    status=$(<"$session_folder/status")
     output=$(<"$session_folder/stdout")
     errors=$(<"$session_folder/stderr")
 }

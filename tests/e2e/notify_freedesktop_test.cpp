@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -256,6 +258,31 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
                                                      "Notify within [0-9]\\.[0-9] s\n")))
         << "standard error is not one line saying that Notify had no answer in time: " << run.err;
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
+}
+
+// The run returns as soon as the line is on the clipboard: the notification is shown by a
+// process of its own, which waits for the server's answer. Against a server that never answers
+// Notify, the run has ended with its status while that process, still in the run's process
+// group, waits out its 6 s; it then says on the run's standard error that Notify had no answer.
+TEST(NotifyFreedesktop, ReturnsWithoutWaitingForTheServersAnswer) {
+    FreedesktopNotifySession session(std::nullopt);
+    const std::string canon = photo(session, Photo::Canon, "canon.jpg");
+    SpawnOptions options;
+    options.readableOutput = true;
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + session.busAddress()};
+    ChildProcess silentServer({"/usr/bin/python3", SILENT_NOTIFICATION_SERVER}, options);
+    ASSERT_EQ(silentServer.readLine(std::chrono::seconds(30)), "ready")
+        << "the silent notification server did not take its name";
+
+    const RunResult run =
+        session.runNotifyWith({canon}, {}, std::chrono::seconds(30), OutputMode::Discard);
+    ASSERT_TRUE(run.exited && run.exitStatus == 0) << run;
+    EXPECT_EQ(::kill(-run.processGroup, 0), 0)
+        << "nothing of the run waits for the server's answer after the run";
+    EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, canonLine}));
+    EXPECT_TRUE(waitUntil([&] { return ::kill(-run.processGroup, 0) != 0; },
+                          std::chrono::seconds(20)))
+        << "the process that shows the notification did not end after the call's 6 s";
 }
 
 // Started outside a desktop session, as from a service or a remote shell: no display, so no

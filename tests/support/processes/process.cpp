@@ -296,6 +296,7 @@ RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& opt
     }
 
     RunResult result;
+    result.processGroup = pid;
     const std::string input = options.input.value_or("");
     std::size_t inputWritten = 0;
     if (input.empty()) {

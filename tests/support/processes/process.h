@@ -44,6 +44,9 @@ struct RunResult {
     int exitStatus = -1; // 0..255 when exited
     int signal = 0;      // the terminating signal when not exited
     bool timedOut = false;
+    // The process group the program was started in, whose id is the program's; a child that
+    // the program forks without leaving the group stays in it.
+    pid_t processGroup = 0;
     double elapsedSeconds = 0;
     std::string out;
     std::string err;

@@ -70,7 +70,7 @@ void FreedesktopNotifySession::startDunst(DunstMarkup markup) {
 
 RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>& arguments,
                                                   const EnvironmentChanges& changes,
-                                                  Seconds timeout) {
+                                                  Seconds timeout, OutputMode output) {
     callsBeforeRun_ = monitor_.calls(std::chrono::seconds(0)).size();
     std::vector<std::string> argv{SHOTNOTE_NOTIFY_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -82,6 +82,7 @@ RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>
         "HOME=" + folder_.path("home"),       "WAYLAND_DISPLAY"};
     options.environment.insert(options.environment.end(), changes.begin(), changes.end());
     options.timeout = timeout;
+    options.output = output;
     return runProcess(argv, options);
 }
 

@@ -41,10 +41,13 @@ public:
     // What only this platform has, for its tests of their own.
 
     // The run with the session's environment (display, bus, runtime and settings folders, a
-    // home of its own) and `changes` over it.
+    // home of its own) and `changes` over it. Captured output is complete once the process
+    // that shows the notification has ended too; discarded, the run is over when the program
+    // has exited.
     RunResult runNotifyWith(const std::vector<std::string>& arguments,
                             const EnvironmentChanges& changes,
-                            Seconds timeout = std::chrono::seconds(30));
+                            Seconds timeout = std::chrono::seconds(30),
+                            OutputMode output = OutputMode::Capture);
     // Every Notify call on the bus so far, once each has its answer.
     const std::vector<SentNotification>& sentNotifications() { return monitor_.calls(); }
     // Starts dunst anew, reading markup as given, or ends it.
