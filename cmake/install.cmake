@@ -31,7 +31,32 @@ if(TARGET shotnote-notify)
   install(TARGETS shotnote-notify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # An example of its settings file, to copy to ~/.config/shotnote/notify.conf.
   install(FILES packaging/common/notify.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  set(SHOTNOTE_MAN_PAGE_NAMES shotnote shotnote-notify)
+
+  # "Copy shooting data" on the context menu of photos in the file managers that read such
+  # items from a system folder: Dolphin's service menu, Nemo's action, Caja's file-manager
+  # action (caja-actions) and a Nautilus extension (nautilus-python). Each offers it for the
+  # photo types of the desktop entry, read from there so that the list is written once.
+  file(STRINGS packaging/linux/shotnote.desktop mime_type_line REGEX "^MimeType=")
+  string(REGEX REPLACE "^MimeType=" "" SHOTNOTE_PHOTO_MIME_TYPES "${mime_type_line}")
+  # file(STRINGS) keeps the line one list element by escaping its semicolons.
+  string(REPLACE "\\;" ";" SHOTNOTE_PHOTO_MIME_TYPES "${SHOTNOTE_PHOTO_MIME_TYPES}")
+  set(file_manager_items
+    "dolphin/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/kio/servicemenus"
+    "nemo/shotnote.nemo_action|${CMAKE_INSTALL_DATADIR}/nemo/actions"
+    "caja/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/file-manager/actions"
+    "nautilus/shotnote.py|${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions")
+  foreach(item IN LISTS file_manager_items)
+    string(REPLACE "|" ";" item "${item}")
+    list(GET item 0 file)
+    list(GET item 1 destination)
+    configure_file(packaging/linux/file-managers/${file}.in file-managers/${file} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file} DESTINATION ${destination})
+  endforeach()
+  # Thunar reads custom actions only from each user's own uca.xml: the command that a user runs
+  # to add the action there, or to remove it.
+  install(PROGRAMS packaging/linux/file-managers/thunar/shotnote-thunar-action
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(SHOTNOTE_MAN_PAGE_NAMES shotnote shotnote-notify shotnote-thunar-action)
 else()
   set(SHOTNOTE_MAN_PAGE_NAMES shotnote)
 endif()

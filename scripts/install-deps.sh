@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing shotnote need, if any is missing.
-# Usage: install-deps.sh [build|test|e2e-test|package|bench|windows|macos|screenshot]
+# Usage: install-deps.sh [build|test|e2e-test|file-managers|package|bench|windows|macos|screenshot]
 #   build: what the program and its unit tests need (GoogleTest), and Xvfb and xclip to run it
 #   without a desktop; test: also every test's; e2e-test: only what the unit tests
 #   and the end-to-end tests on X11 (with a desktop's clipboard manager) and Wayland under sway
-#   need (the Debian 13 leg of the tests); package: what scripts/dev/test-package.sh needs to build,
+#   need (the Debian 13 leg of the tests); file-managers: what the tests of the file managers'
+#   context menus need (also in the Debian 13 leg); package: what scripts/dev/test-package.sh needs to build,
 #   check and try the Debian package; bench: also the benchmark's tools; windows: what
 #   scripts/build-windows.sh needs to build the Windows program and its libraries; macos: what
 #   scripts/build-macos.sh needs to build the macOS program and its libraries; screenshot:
@@ -56,6 +57,12 @@ install_zig() {
     rm -rf "$folder"
 }
 
+# The file managers whose context menus the tests read through the accessibility bus (AT-SPI,
+# with Python's pyatspi) on a private X server and session bus, opening the menus from the
+# keyboard with xdotool and reading the clipboard with xclip.
+file_manager_packages=(xvfb xclip dbus-daemon nemo at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    xdotool)
+
 # shellcheck source=scripts/lib/packages.sh
 source "$(dirname "$0")/lib/packages.sh"
 packages=("${build_packages[@]}")
@@ -88,8 +95,11 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(libglib2.0-bin dbus-daemon dbus-bin dunst systemd jq)
     # The Debian 13 root in which the tests run against Exiv2 0.28.
     packages+=(debootstrap)
+    packages+=("${file_manager_packages[@]}")
 elif [[ "${1:-build}" == e2e-test ]]; then
     packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon)
+elif [[ "${1:-build}" == file-managers ]]; then
+    packages+=(libgtest-dev "${file_manager_packages[@]}")
 elif [[ "${1:-build}" == package ]]; then
     packages+=("${debian_package_tools[@]}" lintian devscripts man-db xvfb xclip)
 elif [[ "${1:-build}" == bench ]]; then

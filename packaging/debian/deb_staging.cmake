@@ -11,6 +11,11 @@ if(NOT programs)
   message(FATAL_ERROR "No programs below ${staged}/bin")
 endif()
 foreach(program IN LISTS programs)
+  # Only the built programs are ELF files; shotnote-thunar-action is a Python script.
+  file(READ "${program}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
   execute_process(
     COMMAND "${CPACK_SHOTNOTE_STRIP}" --remove-section=.comment --remove-section=.note "${program}"
     COMMAND_ERROR_IS_FATAL ANY)

@@ -38,6 +38,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libxcb. The notifications of the Open With entry (shotnote-notify) are sent over the session
 # bus through sd-bus (libsystemd0, which dpkg-shlibdeps adds to Depends) to the desktop's
 # notification server; without a bus or a server the copy still works.
+# shotnote-thunar-action, which adds the Thunar action to a user's own settings, is a Python
+# script. The other file managers' items are read by the file manager itself, Caja's with
+# caja-actions and Nautilus's with nautilus-python, which are suggested.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "caja-actions, python3-nautilus")
 string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "wl-clipboard, libwayland-client0, "
     "default-dbus-session-bus | dbus-session-bus, notification-daemon")

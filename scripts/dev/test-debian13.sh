@@ -16,6 +16,8 @@ source="$PWD"
 enter_debian_root trixie test-debian13 "$PWD/build-debian13"
 
 in_root bash /src/scripts/install-deps.sh e2e-test
+# Nemo, which Debian 13 packages, with what reads its context menu.
+in_root bash /src/scripts/install-deps.sh file-managers
 echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
 
 in_root cmake -S /src -B /build -DBUILD_TESTING=ON >/dev/null

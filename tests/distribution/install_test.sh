@@ -18,11 +18,14 @@ fail() {
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-expected_files=$(printf '%s\n' bin/shotnote bin/shotnote-notify \
+expected_files=$(printf '%s\n' bin/shotnote bin/shotnote-notify bin/shotnote-thunar-action \
     share/applications/shotnote.desktop share/bash-completion/completions/shotnote \
     share/doc/shotnote/changelog.gz share/doc/shotnote/copyright \
-    share/doc/shotnote/examples/notify.conf \
-    share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote.1.gz)
+    share/doc/shotnote/examples/notify.conf share/file-manager/actions/shotnote.desktop \
+    share/kio/servicemenus/shotnote.desktop \
+    share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote-thunar-action.1.gz \
+    share/man/man1/shotnote.1.gz share/nautilus-python/extensions/shotnote.py \
+    share/nemo/actions/shotnote.nemo_action | LC_ALL=C sort)
 
 # Lists the files below a folder, relative to it, sorted.
 list_files() {
@@ -45,7 +48,7 @@ cmp -s "$source/packaging/linux/shotnote.bash-completion" "$prefix/share/bash-co
     fail "the installed completion differs from packaging/linux/shotnote.bash-completion"
 cmp -s "$source/packaging/linux/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
     fail "the installed desktop entry differs from packaging/linux/shotnote.desktop"
-for page in shotnote shotnote-notify; do
+for page in shotnote shotnote-notify shotnote-thunar-action; do
     cmp -s "$source/doc/$page.1" <(gzip -dc "$prefix/share/man/man1/$page.1.gz") ||
         fail "the installed manual page $page.1.gz does not unpack to doc/$page.1"
 done
@@ -60,7 +63,7 @@ status=$?
 [[ $status == 1 && $usage == "Usage: $prefix/bin/shotnote-notify [optional parameters] photo..."* ]] ||
     fail "the installed shotnote-notify printed status $status and: $usage"
 
-for page in shotnote shotnote-notify; do
+for page in shotnote shotnote-notify shotnote-thunar-action; do
     found_page=$(MANPATH=$prefix/share/man man -w "$page" 2>&1)
     [[ $found_page == "$prefix/share/man/man1/$page.1.gz" ]] ||
         fail "man -w $page found '$found_page'"

@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""The "Copy shooting data" item of a real file manager's context menu, read from the running
+program through the accessibility bus (AT-SPI), as a screen reader reads it.
+
+The file manager runs on a private X server and session bus, with a home of its own, and finds
+shotnote's items in an installed tree (XDG_DATA_DIRS) and shotnote-notify on PATH. On a folder
+of photos and a text file, the test selects files through the accessibility bus, opens the
+context menu from the keyboard (Shift+F10), and reads the items that the menu shows:
+
+- one photo, and two photos: the item is offered;
+- the text file, and a photo with the text file: it is not;
+- where the file manager is one of those that a user must be able to run it in, it chooses the
+  item on two photos and reads the clipboard back: both lines, in the file manager's order.
+
+Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS [unittest options]
+(FILE_MANAGER: nemo, caja, dolphin or nautilus)"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ITEM = "Copy shooting data"
+CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
+NIKON_LINE = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
+
+if len(sys.argv) < 4:
+    raise SystemExit(__doc__)
+FILE_MANAGER, PREFIX, MAKE_PHOTOS = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+del sys.argv[1:4]
+
+
+class FileManager:
+    """How one file manager is started, and where its files show in the accessibility tree."""
+
+    def __init__(self, argv, file_role, view_roles, environment=None, settings=()):
+        self.argv = argv
+        # The role of a file's accessible, and those of the view that holds the files.
+        self.file_role = file_role
+        self.view_roles = view_roles
+        self.environment = environment or {}
+        # gsettings calls made before it starts: (schema, key, value).
+        self.settings = settings
+
+
+FILE_MANAGERS = {
+    "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], "icon", ("layered pane",)),
+    "caja": FileManager(["caja", "--no-desktop", "--geometry=1000x700+0+0"], "icon",
+                        ("layered pane",)),
+}
+
+
+def wait_for(what, condition, seconds=30):
+    """Waits until `condition` gives something true, which it returns; fails after `seconds`.
+    Every wait is for a state that the programs reach by themselves, not for a time to pass."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+class Session:
+    """A private X server and session bus, a home and a folder of photos, and everything that
+    they start, which the session ends by the mark that each of its processes carries in its
+    environment."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="shotnote-file-manager-")
+        self.mark = f"SHOTNOTE_FILE_MANAGER_TEST={self.root}"
+        self.processes = []
+        folders = {name: os.path.join(self.root, name)
+                   for name in ("home", "config", "data", "cache", "runtime", "photos")}
+        for folder in folders.values():
+            os.makedirs(folder, mode=0o700)
+        self.photos = folders["photos"]
+        subprocess.run([MAKE_PHOTOS, "tests", self.photos], check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(self.photos, "notes.txt"), "w") as notes:
+            notes.write("Not a photo.\n")
+
+        self.environment = {
+            key: value for key, value in os.environ.items()
+            if key not in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
+                           "NO_AT_BRIDGE", "GTK_MODULES", "XDG_CURRENT_DESKTOP")}
+        self.environment.update({
+            "SHOTNOTE_FILE_MANAGER_TEST": self.root,
+            "HOME": folders["home"], "XDG_CONFIG_HOME": folders["config"],
+            "XDG_DATA_HOME": folders["data"], "XDG_CACHE_HOME": folders["cache"],
+            "XDG_RUNTIME_DIR": folders["runtime"],
+            "XDG_DATA_DIRS": f"{PREFIX}/share:/usr/local/share:/usr/share",
+            "PATH": f"{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
+            "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+        })
+        x_server = self.start(["Xvfb", "-displayfd", "1", "-nolisten", "tcp",
+                               "-screen", "0", "1280x800x24"], stdout=subprocess.PIPE)
+        self.environment["DISPLAY"] = ":" + x_server.stdout.readline().strip()
+        # The session bus of a desktop: it starts the services that the file managers ask for
+        # (the accessibility bus, dconf, gvfs) on demand.
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE)
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        # The test's own calls to the accessibility bus go through the same session.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.environment["DBUS_SESSION_BUS_ADDRESS"]
+        os.environ["DISPLAY"] = self.environment["DISPLAY"]
+
+    def start(self, argv, environment=None, **options):
+        process = subprocess.Popen(argv, env=dict(self.environment, **(environment or {})),
+                                   stdin=subprocess.DEVNULL, start_new_session=True, text=True,
+                                   stderr=options.pop("stderr", subprocess.DEVNULL), **options)
+        self.processes.append(process)
+        return process
+
+    def run(self, argv):
+        return subprocess.run(argv, env=self.environment, check=True, capture_output=True,
+                              text=True).stdout
+
+    def seed_clipboard(self, text):
+        # xclip stays behind to serve the text, with output of its own.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text, text=True,
+                       env=self.environment, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        wait_for("the seeded clipboard", lambda: self.clipboard() == text)
+
+    def clipboard(self):
+        read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.environment,
+                              capture_output=True, text=True, timeout=10)
+        return read.stdout if read.returncode == 0 else None
+
+    def show_log(self):
+        """What the file manager wrote, for a test that failed."""
+        try:
+            with open(os.path.join(self.root, "file-manager.log")) as log:
+                sys.stderr.write("The file manager's output:\n" + log.read()[-4000:])
+        except OSError:
+            pass
+
+    def end(self):
+        # The processes that the bus started on demand, shotnote's clipboard holder and the
+        # file manager's helpers all carry the mark.
+        marked = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if self.mark.encode() in environ.read().split(b"\0"):
+                        marked.append(int(entry))
+            except OSError:
+                pass
+        for pid in marked:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        for process in self.processes:
+            process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class AccessibleFileManager:
+    """The running file manager as the accessibility bus shows it."""
+
+    def __init__(self, session, manager):
+        import pyatspi  # only once the session's bus is the one to use
+        self.pyatspi = pyatspi
+        self.session = session
+        self.manager = manager
+        for schema, key, value in manager.settings:
+            session.run(["gsettings", "set", schema, key, value])
+        self.log = open(os.path.join(session.root, "file-manager.log"), "w")
+        self.process = session.start(manager.argv + [session.photos], manager.environment,
+                                     stderr=self.log, stdout=self.log)
+        try:
+            self.application = wait_for("the file manager on the accessibility bus",
+                                        self.find_application, 60)
+        except AssertionError:
+            raise AssertionError(
+                f"process {self.process.pid} ({self.process.poll()=}) is not among the "
+                f"applications on the accessibility bus: {self.applications()}") from None
+        self.view = wait_for("the folder's files in the file manager", self.find_view, 60)
+
+    def find_application(self):
+        for application in self.pyatspi.Registry.getDesktop(0):
+            try:
+                if application is not None and application.get_process_id() == self.process.pid:
+                    return application
+            except Exception:
+                pass
+        return None
+
+    def applications(self):
+        found = []
+        for application in self.pyatspi.Registry.getDesktop(0):
+            try:
+                found.append((application.name, application.get_process_id()))
+            except Exception:
+                pass
+        return found
+
+    def descendants(self, condition, start=None):
+        found = []
+
+        def walk(accessible, depth):
+            try:
+                count = accessible.childCount
+                if condition(accessible):
+                    found.append(accessible)
+            except Exception:
+                return
+            if count > 1000 or depth > 40:
+                return
+            for child in accessible:
+                if child is not None:
+                    walk(child, depth + 1)
+
+        walk(start or self.application, 0)
+        return found
+
+    def files(self):
+        """The accessibles of the folder's files, by name."""
+        return {accessible.name: accessible for accessible in self.descendants(
+            lambda a: a.getRoleName() == self.manager.file_role and a.parent is not None
+            and a.parent.getRoleName() in self.manager.view_roles)}
+
+    def find_view(self):
+        files = self.files()
+        return next(iter(files.values())).parent if "notes.txt" in files else None
+
+    def select(self, names):
+        files = self.files()
+        selection = self.view.querySelection()
+        selection.clearSelection()
+        for name in names:
+            selection.selectChild(files[name].getIndexInParent())
+        wait_for(f"{names} selected", lambda: selection.nSelectedChildren == len(names))
+
+    def showing_items(self):
+        return [item for item in self.descendants(
+            lambda a: a.getRoleName() == "menu item"
+            and a.getState().contains(self.pyatspi.STATE_SHOWING)
+            and a.parent is not None and a.parent.getRoleName() in ("menu", "popup menu"))
+            if item.parent.getRoleName() != "menu bar"]
+
+    def open_context_menu(self, names):
+        """The names of the items that the context menu shows for the files `names`."""
+        self.select(names)
+        self.view.queryComponent().grabFocus()
+        self.session.run(["xdotool", "key", "shift+F10"])
+        # The menu is complete when it shows Properties, the last item of every such menu.
+        items = wait_for("the context menu", lambda: [
+            item for item in self.showing_items()] if any(
+                item.name == "Properties" for item in self.showing_items()) else None)
+        return items
+
+    def close_menu(self):
+        self.session.run(["xdotool", "key", "Escape"])
+        wait_for("the context menu to close", lambda: not self.showing_items())
+
+
+class ContextMenu(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+        try:
+            cls.manager = AccessibleFileManager(cls.session, FILE_MANAGERS[FILE_MANAGER])
+        except BaseException:
+            cls.session.show_log()
+            cls.session.end()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.end()
+
+    def test_offered_for_photos_only(self):
+        cases = [
+            (["canon.jpg"], True),
+            (["canon.jpg", "nikon.jpg"], True),
+            (["notes.txt"], False),
+            (["canon.jpg", "notes.txt"], False),
+        ]
+        for names, offered in cases:
+            with self.subTest(names=names):
+                items = [item.name for item in self.manager.open_context_menu(names)]
+                self.manager.close_menu()
+                self.assertEqual(ITEM in items, offered, f"the menu shows {items}")
+
+    def test_copies_the_lines_of_two_photos(self):
+        items = self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])
+        item = next((item for item in items if item.name == ITEM), None)
+        self.assertIsNotNone(item, f"the menu shows {[item.name for item in items]}")
+        self.session.seed_clipboard("seeded")
+        item.queryAction().doAction(0)
+        expected = CANON_LINE + "\n" + NIKON_LINE
+        wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
