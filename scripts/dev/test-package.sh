@@ -55,6 +55,10 @@ expect_field Depends "*$exiv2_library*"
 expect_field Depends "*libxcb1*"
 # shotnote-notify's notifications, through sd-bus.
 expect_field Depends "*libsystemd0*"
+# shotnote-thunar-action is a Python script; Caja and Nautilus read the file managers' items
+# through their extensions.
+expect_field Depends "*python3*"
+expect_field Suggests "caja-actions, python3-nautilus"
 # Loaded at run time, only in a Wayland session: recommended, not required.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends != *libwayland* && $depends != *libffi* ]] || fail "Depends names Wayland: $depends"
@@ -63,15 +67,21 @@ depends=$(dpkg-deb -f "$deb" Depends)
 files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)
 expected_files="-rwxr-xr-x ./usr/bin/shotnote
 -rwxr-xr-x ./usr/bin/shotnote-notify
+-rwxr-xr-x ./usr/bin/shotnote-thunar-action
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
 -rw-r--r-- ./usr/share/bash-completion/completions/shotnote
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.Debian.gz
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.gz
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
 -rw-r--r-- ./usr/share/doc/shotnote/examples/notify.conf
+-rw-r--r-- ./usr/share/file-manager/actions/shotnote.desktop
+-rw-r--r-- ./usr/share/kio/servicemenus/shotnote.desktop
 -rw-r--r-- ./usr/share/lintian/overrides/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz
--rw-r--r-- ./usr/share/man/man1/shotnote.1.gz"
+-rw-r--r-- ./usr/share/man/man1/shotnote-thunar-action.1.gz
+-rw-r--r-- ./usr/share/man/man1/shotnote.1.gz
+-rw-r--r-- ./usr/share/nautilus-python/extensions/shotnote.py
+-rw-r--r-- ./usr/share/nemo/actions/shotnote.nemo_action"
 [[ $files == "$expected_files" ]] || fail "the package holds:"$'\n'"$files"
 
 # --- lintian: no tag at all, pedantic and experimental ones included -------------------------
