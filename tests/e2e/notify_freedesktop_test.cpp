@@ -280,8 +280,8 @@ TEST(NotifyFreedesktop, ReturnsWithoutWaitingForTheServersAnswer) {
     EXPECT_EQ(::kill(-run.processGroup, 0), 0)
         << "nothing of the run waits for the server's answer after the run";
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, canonLine}));
-    EXPECT_TRUE(waitUntil([&] { return ::kill(-run.processGroup, 0) != 0; },
-                          std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        waitUntil([&] { return ::kill(-run.processGroup, 0) != 0; }, std::chrono::seconds(20)))
         << "the process that shows the notification did not end after the call's 6 s";
 }
 
