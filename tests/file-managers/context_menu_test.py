@@ -140,9 +140,7 @@ class Session:
         except OSError:
             pass
 
-    def end(self):
-        # The processes that the bus started on demand, shotnote's clipboard holder and the
-        # file manager's helpers all carry the mark.
+    def marked_processes(self):
         marked = []
         for entry in os.listdir("/proc"):
             if not entry.isdigit() or int(entry) == os.getpid():
@@ -153,13 +151,28 @@ class Session:
                         marked.append(int(entry))
             except OSError:
                 pass
-        for pid in marked:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        for process in self.processes:
-            process.wait()
+        return marked
+
+    def end(self):
+        # The processes that the bus started on demand, shotnote's clipboard holder and the
+        # file manager's helpers all carry the mark. A process that ends may make the bus start
+        # another on demand while the others are ended, so the search is repeated until it
+        # finds none.
+        for _ in range(50):
+            marked = self.marked_processes()
+            if not marked:
+                break
+            for pid in marked:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            for process in self.processes:
+                if process.pid in marked:
+                    process.wait()
+            time.sleep(0.1)
+        else:
+            sys.stderr.write(f"processes left running: {self.marked_processes()}\n")
         shutil.rmtree(self.root, ignore_errors=True)
 
 
