@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <iostream>
 
-void endProcess(int status) {
+void flushOutput() {
     platform::standardOutput().flush();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+}
+
+void endProcess(int status) {
+    flushOutput();
 #ifdef SHOTNOTE_LEAK_CHECKED_EXIT
     std::exit(status);
 #else

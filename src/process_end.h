@@ -9,3 +9,7 @@
 // A build with LeakSanitizer ends normally instead, because its leak check runs at a normal
 // exit.
 [[noreturn]] void endProcess(int status);
+
+// Writes out whatever the program's output streams still hold, as endProcess does first: also
+// before a fork, so that the copy does not write it a second time.
+void flushOutput();

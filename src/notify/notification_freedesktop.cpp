@@ -1,6 +1,7 @@
 #include "notify_platform.h"
 
 #include "notification_id_file.h"
+#include "process_end.h"
 #include "utf8_text.h"
 
 #include <systemd/sd-bus.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 
 // The server is reached through sd-bus (libsystemd), which only shotnote-notify links: no
@@ -168,11 +168,8 @@ bool askReadsMarkup(sd_bus* bus, RunDeadline deadline, bool& readsMarkup, std::s
 const std::chrono::milliseconds notifyRunLimit{10000};
 
 void deliverNotification(const std::function<void()>& delivery) {
-    // What the run has written goes out once, before the fork: otherwise the process for the
-    // notification would write it a second time as it ends.
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    // What the run has written goes out once, before the fork.
+    flushOutput();
     const pid_t deliverer = ::fork();
     if (deliverer > 0) {
         return;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,6 +34,22 @@ std::string photo(const FreedesktopNotifySession& session, Photo kind, const std
     const std::string path = session.folder().path(name);
     makePhoto(kind, path);
     return path;
+}
+
+// A notification server on the session's bus that answers GetCapabilities and never Notify,
+// once it has taken its name; null, with the test failed, when it does not.
+std::unique_ptr<ChildProcess> startSilentServer(const FreedesktopNotifySession& session) {
+    SpawnOptions options;
+    options.readableOutput = true;
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + session.busAddress()};
+    // Debian's own Python, which has GObject's bindings (python3-gi).
+    auto server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", SILENT_NOTIFICATION_SERVER}, options);
+    if (server->readLine(std::chrono::seconds(30)) != "ready") {
+        ADD_FAILURE() << "the silent notification server did not take its name";
+        return nullptr;
+    }
+    return server;
 }
 
 // The body goes over the bus escaped for a server that says it reads markup, and as it is to
@@ -233,13 +250,8 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
 TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
     FreedesktopNotifySession session(std::nullopt);
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
-    SpawnOptions options;
-    options.readableOutput = true;
-    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + session.busAddress()};
-    // Debian's own Python, which has GObject's bindings (python3-gi).
-    ChildProcess silentServer({"/usr/bin/python3", SILENT_NOTIFICATION_SERVER}, options);
-    ASSERT_EQ(silentServer.readLine(std::chrono::seconds(30)), "ready")
-        << "the silent notification server did not take its name";
+    const std::unique_ptr<ChildProcess> silentServer = startSilentServer(session);
+    ASSERT_TRUE(silentServer);
 
     session.seedClipboard(seedText);
     session.xServer().pause();
@@ -267,12 +279,8 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
 TEST(NotifyFreedesktop, ReturnsWithoutWaitingForTheServersAnswer) {
     FreedesktopNotifySession session(std::nullopt);
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
-    SpawnOptions options;
-    options.readableOutput = true;
-    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + session.busAddress()};
-    ChildProcess silentServer({"/usr/bin/python3", SILENT_NOTIFICATION_SERVER}, options);
-    ASSERT_EQ(silentServer.readLine(std::chrono::seconds(30)), "ready")
-        << "the silent notification server did not take its name";
+    const std::unique_ptr<ChildProcess> silentServer = startSilentServer(session);
+    ASSERT_TRUE(silentServer);
 
     const RunResult run =
         session.runNotifyWith({canon}, {}, std::chrono::seconds(30), OutputMode::Discard);

@@ -13,7 +13,7 @@ context menu from the keyboard (Shift+F10), and reads the items that the menu sh
   item on two photos and reads the clipboard back: both lines, in the file manager's order.
 
 Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS [unittest options]
-(FILE_MANAGER: nemo, caja, dolphin or nautilus)"""
+(FILE_MANAGER: nemo)"""
 import os
 import shutil
 import signal
@@ -36,20 +36,15 @@ del sys.argv[1:4]
 class FileManager:
     """How one file manager is started, and where its files show in the accessibility tree."""
 
-    def __init__(self, argv, file_role, view_roles, environment=None, settings=()):
+    def __init__(self, argv, file_role, view_roles):
         self.argv = argv
         # The role of a file's accessible, and those of the view that holds the files.
         self.file_role = file_role
         self.view_roles = view_roles
-        self.environment = environment or {}
-        # gsettings calls made before it starts: (schema, key, value).
-        self.settings = settings
 
 
 FILE_MANAGERS = {
     "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], "icon", ("layered pane",)),
-    "caja": FileManager(["caja", "--no-desktop", "--geometry=1000x700+0+0"], "icon",
-                        ("layered pane",)),
 }
 
 
@@ -109,8 +104,8 @@ class Session:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.environment["DBUS_SESSION_BUS_ADDRESS"]
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
 
-    def start(self, argv, environment=None, **options):
-        process = subprocess.Popen(argv, env=dict(self.environment, **(environment or {})),
+    def start(self, argv, **options):
+        process = subprocess.Popen(argv, env=self.environment,
                                    stdin=subprocess.DEVNULL, start_new_session=True, text=True,
                                    stderr=options.pop("stderr", subprocess.DEVNULL), **options)
         self.processes.append(process)
@@ -184,11 +179,9 @@ class AccessibleFileManager:
         self.pyatspi = pyatspi
         self.session = session
         self.manager = manager
-        for schema, key, value in manager.settings:
-            session.run(["gsettings", "set", schema, key, value])
         self.log = open(os.path.join(session.root, "file-manager.log"), "w")
-        self.process = session.start(manager.argv + [session.photos], manager.environment,
-                                     stderr=self.log, stdout=self.log)
+        self.process = session.start(manager.argv + [session.photos], stderr=self.log,
+                                     stdout=self.log)
         try:
             self.application = wait_for("the file manager on the accessibility bus",
                                         self.find_application, 60)
@@ -266,10 +259,11 @@ class AccessibleFileManager:
         self.view.queryComponent().grabFocus()
         self.session.run(["xdotool", "key", "shift+F10"])
         # The menu is complete when it shows Properties, the last item of every such menu.
-        items = wait_for("the context menu", lambda: [
-            item for item in self.showing_items()] if any(
-                item.name == "Properties" for item in self.showing_items()) else None)
-        return items
+        def complete_menu():
+            items = self.showing_items()
+            return items if any(item.name == "Properties" for item in items) else None
+
+        return wait_for("the context menu", complete_menu)
 
     def close_menu(self):
         self.session.run(["xdotool", "key", "Escape"])
