@@ -22,7 +22,7 @@ mkdir -p "$work/photos"
 
 # A private X server without a clipboard manager, so that every shotnote run leaves a holder
 # behind, as on a bare X session; each run's holder replaces the previous one.
-exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 read -r display_number <&3
 export DISPLAY=":$display_number"
@@ -35,7 +35,7 @@ server_pids=("$xvfb_pid")
 start_manager_display() { # start_manager_display <variable for the display> <command...>
     local variable=$1 number home
     shift
-    exec 4< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+    exec 4< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
     server_pids+=($!)
     read -r number <&4
     displays+=(":$number")

@@ -10,7 +10,7 @@ cmake --build build -j"$(nproc)"
 
 photo=samples/canon-eos-40d.jpg
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec 3< <(Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+    exec 3< <(Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
     xvfb_pid=$!
     read -r display_number <&3
     export DISPLAY=":$display_number"

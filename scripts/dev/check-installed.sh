@@ -12,7 +12,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
 read -r display_number <&3

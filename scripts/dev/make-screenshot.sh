@@ -43,7 +43,7 @@ wait_until() {
 }
 
 # A black screen, so that cutting away the background leaves the notification alone.
-exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp -br -screen 0 800x240x24 \
+exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset -br -screen 0 800x240x24 \
     2>/dev/null)
 session_pids+=($!)
 read -r -t 10 display_number <&"$x_server_output" || {

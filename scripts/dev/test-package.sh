@@ -132,7 +132,7 @@ for program in shotnote shotnote-notify; do
 done
 
 # A private X server: the holder process that keeps the selection ends with it.
-exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 read -r display_number <&3
 export DISPLAY=":$display_number"

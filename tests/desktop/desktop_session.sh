@@ -88,7 +88,9 @@ start_desktop() {
 
 start_x_server() {
     local display_number
-    exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+    # -noreset: a server resets whenever its last client leaves, and a client that connects
+    # meanwhile is refused; the tests' short clients follow each other closely.
+    exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
     x_server_pid=$!
     session_pids+=("$x_server_pid")
     read -r -t 10 display_number <&"$x_server_output" || {

@@ -92,9 +92,15 @@ class Session:
             "PATH": f"{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
-        x_server = self.start(["Xvfb", "-displayfd", "1", "-nolisten", "tcp",
+        # -noreset: a server resets whenever its last client leaves, and refuses a client that
+        # connects meanwhile. The accessibility library opens and closes the display while the
+        # file manager starts, which made the file manager fail now and then.
+        x_server = self.start(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset",
                                "-screen", "0", "1280x800x24"], stdout=subprocess.PIPE)
-        self.environment["DISPLAY"] = ":" + x_server.stdout.readline().strip()
+        display_number = x_server.stdout.readline().strip()
+        if not display_number:
+            raise AssertionError("Xvfb ended without reporting its display number")
+        self.environment["DISPLAY"] = ":" + display_number
         # The session bus of a desktop: it starts the services that the file managers ask for
         # (the accessibility bus, dconf, gvfs) on demand.
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],

@@ -110,7 +110,7 @@ start_wine_desktop() {
 restart_wine_server_on_display() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
-    exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
+    exec {x_server_output}< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
     x_server=$!
     local display_number
     read -r -t 10 display_number <&"$x_server_output" || fail "Xvfb did not start"
