@@ -4,16 +4,17 @@ program through the accessibility bus (AT-SPI), as a screen reader reads it.
 
 The file manager runs on a private X server and session bus, with a home of its own, and finds
 shotnote's items in an installed tree (XDG_DATA_DIRS) and shotnote-notify on PATH. On a folder
-of photos and a text file, the test selects files through the accessibility bus, opens the
-context menu from the keyboard (Shift+F10), and reads the items that the menu shows:
+of photos and a text file, the test selects files (through the accessibility bus, or with the
+mouse where the view offers no selection there), opens the context menu (Shift+F10, or a
+right-click), and reads the items that the menu shows:
 
 - one photo, and two photos: the item is offered;
 - the text file, and a photo with the text file: it is not;
-- where the file manager is one of those that a user must be able to run it in, it chooses the
-  item on two photos and reads the clipboard back: both lines, in the file manager's order.
+- on two photos, it chooses the item from the keyboard and reads the clipboard back: both
+  lines, in the file manager's order.
 
 Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS [unittest options]
-(FILE_MANAGER: nemo)"""
+(FILE_MANAGER: nemo or dolphin)"""
 import os
 import shutil
 import signal
@@ -22,6 +23,8 @@ import sys
 import tempfile
 import time
 import unittest
+
+from gi.repository import GLib
 
 ITEM = "Copy shooting data"
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
@@ -36,15 +39,30 @@ del sys.argv[1:4]
 class FileManager:
     """How one file manager is started, and where its files show in the accessibility tree."""
 
-    def __init__(self, argv, file_role, view_roles):
+    def __init__(self, argv, file_role, view_roles, environment=None, settings=None,
+                 keeps_hidden_items=False):
         self.argv = argv
+        # GTK keeps the items that do not apply in the menu, hidden; Qt leaves them out, and
+        # states of its items that have a shortcut lack "visible" although they are shown.
+        self.keeps_hidden_items = keeps_hidden_items
+        self.environment = environment or {}
+        # Files written to the configuration folder before it starts: {name: text}.
+        self.settings = settings or {}
         # The role of a file's accessible, and those of the view that holds the files.
         self.file_role = file_role
         self.view_roles = view_roles
 
 
 FILE_MANAGERS = {
-    "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], "icon", ("layered pane",)),
+    "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], "icon", ("layered pane",),
+                        keeps_hidden_items=True),
+    # Qt offers its accessibility tree only where asked to. Without Plasma's settings a click
+    # would open the file, as KDE's single-click default does; users who select by clicking
+    # turn that off, as here.
+    "dolphin": FileManager(["dolphin"], "table cell", ("table",),
+                           {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                            "QT_QPA_PLATFORM": "xcb"},
+                           {"kdeglobals": "[KDE]\nSingleClick=false\n"}),
 }
 
 
@@ -53,6 +71,9 @@ def wait_for(what, condition, seconds=30):
     Every wait is for a state that the programs reach by themselves, not for a time to pass."""
     deadline = time.monotonic() + seconds
     while True:
+        # The accessibility bus's events are handled here, between the checks.
+        while GLib.MainContext.default().iteration(False):
+            pass
         value = condition()
         if value:
             return value
@@ -110,8 +131,8 @@ class Session:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.environment["DBUS_SESSION_BUS_ADDRESS"]
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
 
-    def start(self, argv, **options):
-        process = subprocess.Popen(argv, env=self.environment,
+    def start(self, argv, environment=None, **options):
+        process = subprocess.Popen(argv, env={**self.environment, **(environment or {})},
                                    stdin=subprocess.DEVNULL, start_new_session=True, text=True,
                                    stderr=options.pop("stderr", subprocess.DEVNULL), **options)
         self.processes.append(process)
@@ -185,9 +206,12 @@ class AccessibleFileManager:
         self.pyatspi = pyatspi
         self.session = session
         self.manager = manager
+        for name, text in manager.settings.items():
+            with open(os.path.join(session.environment["XDG_CONFIG_HOME"], name), "w") as file:
+                file.write(text)
         self.log = open(os.path.join(session.root, "file-manager.log"), "w")
-        self.process = session.start(manager.argv + [session.photos], stderr=self.log,
-                                     stdout=self.log)
+        self.process = session.start(manager.argv + [session.photos], manager.environment,
+                                     stderr=self.log, stdout=self.log)
         try:
             self.application = wait_for("the file manager on the accessibility bus",
                                         self.find_application, 60)
@@ -196,6 +220,10 @@ class AccessibleFileManager:
                 f"process {self.process.pid} ({self.process.poll()=}) is not among the "
                 f"applications on the accessibility bus: {self.applications()}") from None
         self.view = wait_for("the folder's files in the file manager", self.find_view, 60)
+        self.focused_item = None
+        # Listening to every change of state also keeps the states that the accessibility
+        # library caches true: Qt sends only the events that someone listens to.
+        pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed")
 
     def find_application(self):
         for application in self.pyatspi.Registry.getDesktop(0):
@@ -245,35 +273,90 @@ class AccessibleFileManager:
         return next(iter(files.values())).parent if "notes.txt" in files else None
 
     def select(self, names):
+        """Selects the files `names` and opens their context menu: through the view's Selection
+        interface and Shift+F10 where the view has that interface, else with the mouse, as a
+        user does: Ctrl and a click on each file whose selection is to change, and a
+        right-click."""
         files = self.files()
-        selection = self.view.querySelection()
-        selection.clearSelection()
-        for name in names:
-            selection.selectChild(files[name].getIndexInParent())
-        wait_for(f"{names} selected", lambda: selection.nSelectedChildren == len(names))
+        if "Selection" in self.view.get_interfaces():
+            selection = self.view.querySelection()
+            selection.clearSelection()
+            for name in names:
+                selection.selectChild(files[name].getIndexInParent())
+            wait_for(f"{names} selected", lambda: selection.nSelectedChildren == len(names))
+            self.view.queryComponent().grabFocus()
+            self.session.run(["xdotool", "key", "shift+F10"])
+        else:
+            selected = lambda: {name for name, accessible in self.files().items()
+                                if accessible.getState().contains(self.pyatspi.STATE_SELECTED)}
+            for name in sorted(selected() ^ set(names)):
+                self.click(files[name], "ctrl")
+            try:
+                wait_for(f"{names} selected", lambda: selected() == set(names))
+            except AssertionError as error:
+                raise AssertionError(f"{error}; selected: {sorted(selected())}") from None
+            self.click(files[names[-1]], button="3")
 
-    def showing_items(self):
-        return [item for item in self.descendants(
-            lambda a: a.getRoleName() == "menu item"
-            and a.getState().contains(self.pyatspi.STATE_SHOWING)
-            and a.parent is not None and a.parent.getRoleName() in ("menu", "popup menu"))
-            if item.parent.getRoleName() != "menu bar"]
+    def click(self, file, modifier=None, button="1"):
+        # On the name, at the foot of the file's cell: without an icon theme, the icon above it
+        # is not drawn and takes no clicks.
+        x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        keys = (["keydown", modifier], ["keyup", modifier]) if modifier else ([], [])
+        self.session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height - 12)]
+                         + keys[0] + ["click", button] + keys[1])
+
+    def on_state_change(self, event):
+        try:
+            if event.type == "object:state-changed:focused" and event.detail1 == 1 \
+                    and event.source.getRoleName() == "menu item":
+                self.focused_item = event.source
+        except Exception:
+            pass  # an accessible that is already gone
 
     def open_context_menu(self, names):
-        """The names of the items that the context menu shows for the files `names`."""
+        """The items of the context menu for the files `names`. A popup menu need not be in
+        the tree of the program's windows (Qt keeps it out), so it is found as a screen reader
+        finds it: by the item that takes the focus when the user moves down into the menu."""
+        self.focused_item = None
         self.select(names)
-        self.view.queryComponent().grabFocus()
-        self.session.run(["xdotool", "key", "shift+F10"])
-        # The menu is complete when it shows Properties, the last item of every such menu.
+
+        # The menu is complete when it holds Properties, the last item of every such menu.
         def complete_menu():
-            items = self.showing_items()
+            if self.focused_item is None:
+                self.session.run(["xdotool", "key", "Down"])
+                return None
+            self.menu = self.focused_item.parent
+            items = [item for item in self.menu
+                     if item is not None and item.getRoleName() == "menu item"
+                     and (not self.manager.keeps_hidden_items
+                          or item.getState().contains(self.pyatspi.STATE_SHOWING))]
             return items if any(item.name == "Properties" for item in items) else None
 
         return wait_for("the context menu", complete_menu)
 
+    def choose(self, name):
+        """Chooses the item `name` of the open menu from the keyboard, as its user would: Down
+        until the item has the focus, then Return."""
+        for _ in range(100):
+            if self.focused_item.name == name:
+                break
+            previous = self.focused_item
+            self.session.run(["xdotool", "key", "Down"])
+            wait_for("the focus to move down", lambda: self.focused_item is not previous)
+        else:
+            raise AssertionError(f"{name} never took the focus")
+        self.session.run(["xdotool", "key", "Return"])
+        wait_for("the context menu to close", self.menu_closed)
+
+    def menu_closed(self):
+        try:
+            return not self.menu.getState().contains(self.pyatspi.STATE_VISIBLE)
+        except Exception:
+            return True  # Qt removes a closed menu's accessible
+
     def close_menu(self):
         self.session.run(["xdotool", "key", "Escape"])
-        wait_for("the context menu to close", lambda: not self.showing_items())
+        wait_for("the context menu to close", self.menu_closed)
 
 
 class ContextMenu(unittest.TestCase):
@@ -305,11 +388,10 @@ class ContextMenu(unittest.TestCase):
                 self.assertEqual(ITEM in items, offered, f"the menu shows {items}")
 
     def test_copies_the_lines_of_two_photos(self):
-        items = self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])
-        item = next((item for item in items if item.name == ITEM), None)
-        self.assertIsNotNone(item, f"the menu shows {[item.name for item in items]}")
         self.session.seed_clipboard("seeded")
-        item.queryAction().doAction(0)
+        items = [item.name for item in self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])]
+        self.assertIn(ITEM, items)
+        self.manager.choose(ITEM)
         expected = CANON_LINE + "\n" + NIKON_LINE
         wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
 
