@@ -154,6 +154,11 @@ class Session:
                               capture_output=True, text=True, timeout=10)
         return read.stdout if read.returncode == 0 else None
 
+    def mapped_windows(self):
+        """The windows shown on the X server at its top level, where a menu opens its own."""
+        return set(self.run(["xdotool", "search", "--onlyvisible", "--maxdepth", "1",
+                             "--name", ""]).split())
+
     def show_log(self):
         """What the file manager wrote, for a test that failed."""
         try:
@@ -272,7 +277,7 @@ class AccessibleFileManager:
         files = self.files()
         return next(iter(files.values())).parent if "notes.txt" in files else None
 
-    def select(self, names):
+    def select_and_right_click(self, names):
         """Selects the files `names` and opens their context menu: through the view's Selection
         interface and Shift+F10 where the view has that interface, else with the mouse, as a
         user does: Ctrl and a click on each file whose selection is to change, and a
@@ -318,7 +323,10 @@ class AccessibleFileManager:
         the tree of the program's windows (Qt keeps it out), so it is found as a screen reader
         finds it: by the item that takes the focus when the user moves down into the menu."""
         self.focused_item = None
-        self.select(names)
+        windows = self.session.mapped_windows()
+        self.select_and_right_click(names)
+        # Down goes to the menu only once it is open; before, it would move the selection.
+        wait_for("the context menu's window", lambda: self.session.mapped_windows() - windows)
 
         # The menu is complete when it holds Properties, the last item of every such menu.
         def complete_menu():
