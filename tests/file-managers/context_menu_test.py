@@ -39,7 +39,7 @@ del sys.argv[1:4]
 class FileManager:
     """How one file manager is started, and where its files show in the accessibility tree."""
 
-    def __init__(self, argv, file_role, view_roles, environment=None, settings=None,
+    def __init__(self, argv, file_roles, view_roles, environment=None, settings=None,
                  keeps_hidden_items=False):
         self.argv = argv
         # GTK keeps the items that do not apply in the menu, hidden; Qt leaves them out, and
@@ -49,17 +49,18 @@ class FileManager:
         # Files written to the configuration folder before it starts: {name: text}.
         self.settings = settings or {}
         # The role of a file's accessible, and those of the view that holds the files.
-        self.file_role = file_role
+        self.file_roles = file_roles
         self.view_roles = view_roles
 
 
 FILE_MANAGERS = {
-    "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], "icon", ("layered pane",),
+    "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], ("icon",), ("layered pane",),
                         keeps_hidden_items=True),
-    # Qt offers its accessibility tree only where asked to. Without Plasma's settings a click
-    # would open the file, as KDE's single-click default does; users who select by clicking
-    # turn that off, as here.
-    "dolphin": FileManager(["dolphin"], "table cell", ("table",),
+    # Qt offers its accessibility tree only where asked to. Dolphin 22 (Qt 5) shows its files
+    # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
+    # click would open the file, as KDE's single-click default does; users who select by
+    # clicking turn that off, as here.
+    "dolphin": FileManager(["dolphin"], ("table cell", "list item"), ("table", "list"),
                            {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                             "QT_QPA_PLATFORM": "xcb"},
                            {"kdeglobals": "[KDE]\nSingleClick=false\n"}),
@@ -224,6 +225,7 @@ class AccessibleFileManager:
             raise AssertionError(
                 f"process {self.process.pid} ({self.process.poll()=}) is not among the "
                 f"applications on the accessibility bus: {self.applications()}") from None
+        self.view = None
         self.view = wait_for("the folder's files in the file manager", self.find_view, 60)
         self.focused_item = None
         # Listening to every change of state also keeps the states that the accessibility
@@ -268,20 +270,24 @@ class AccessibleFileManager:
         return found
 
     def files(self):
-        """The accessibles of the folder's files, by name."""
+        """The accessibles of the folder's files, by name: the view's children once the view is
+        found, before that whatever looks like a file in a view."""
+        if self.view is not None:
+            return {child.name: child for child in self.view
+                    if child is not None and child.getRoleName() in self.manager.file_roles}
         return {accessible.name: accessible for accessible in self.descendants(
-            lambda a: a.getRoleName() == self.manager.file_role and a.parent is not None
+            lambda a: a.getRoleName() in self.manager.file_roles and a.parent is not None
             and a.parent.getRoleName() in self.manager.view_roles)}
 
     def find_view(self):
-        files = self.files()
-        return next(iter(files.values())).parent if "notes.txt" in files else None
+        notes = self.files().get("notes.txt")
+        return notes.parent if notes is not None else None
 
     def select_and_right_click(self, names):
-        """Selects the files `names` and opens their context menu: through the view's Selection
-        interface and Shift+F10 where the view has that interface, else with the mouse, as a
-        user does: Ctrl and a click on each file whose selection is to change, and a
-        right-click."""
+        """Selects the files `names`, through the view's Selection interface where it has one,
+        else as a user does with the mouse: Ctrl and a click on each file whose selection is
+        to change. Then opens their context menu: a right-click where the files' places on the
+        screen are known, else Shift+F10."""
         files = self.files()
         if "Selection" in self.view.get_interfaces():
             selection = self.view.querySelection()
@@ -289,8 +295,6 @@ class AccessibleFileManager:
             for name in names:
                 selection.selectChild(files[name].getIndexInParent())
             wait_for(f"{names} selected", lambda: selection.nSelectedChildren == len(names))
-            self.view.queryComponent().grabFocus()
-            self.session.run(["xdotool", "key", "shift+F10"])
         else:
             selected = lambda: {name for name, accessible in self.files().items()
                                 if accessible.getState().contains(self.pyatspi.STATE_SELECTED)}
@@ -300,7 +304,11 @@ class AccessibleFileManager:
                 wait_for(f"{names} selected", lambda: selected() == set(names))
             except AssertionError as error:
                 raise AssertionError(f"{error}; selected: {sorted(selected())}") from None
+        if "Component" in files[names[-1]].get_interfaces():
             self.click(files[names[-1]], button="3")
+        else:
+            self.view.queryComponent().grabFocus()
+            self.session.run(["xdotool", "key", "shift+F10"])
 
     def click(self, file, modifier=None, button="1"):
         # On the name, at the foot of the file's cell: without an icon theme, the icon above it
