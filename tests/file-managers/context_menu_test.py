@@ -14,7 +14,7 @@ right-click), and reads the items that the menu shows:
   lines, in the file manager's order.
 
 Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS [unittest options]
-(FILE_MANAGER: nemo or dolphin)"""
+(FILE_MANAGER: nemo, dolphin or caja)"""
 import os
 import shutil
 import signal
@@ -43,7 +43,7 @@ class FileManager:
                  keeps_hidden_items=False):
         self.argv = argv
         # GTK keeps the items that do not apply in the menu, hidden; Qt leaves them out, and
-        # states of its items that have a shortcut lack "visible" although they are shown.
+        # the states of its items that have a shortcut lack "visible" although they are shown.
         self.keeps_hidden_items = keeps_hidden_items
         self.environment = environment or {}
         # Files written to the configuration folder before it starts: {name: text}.
@@ -55,6 +55,9 @@ class FileManager:
 
 FILE_MANAGERS = {
     "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], ("icon",), ("layered pane",),
+                        keeps_hidden_items=True),
+    # Caja shows the items of its actions extension (caja-actions) in a submenu of their own.
+    "caja": FileManager(["caja", "--no-desktop"], ("icon",), ("layered pane",),
                         keeps_hidden_items=True),
     # Qt offers its accessibility tree only where asked to. Dolphin 22 (Qt 5) shows its files
     # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
@@ -133,7 +136,10 @@ class Session:
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
 
     def start(self, argv, environment=None, **options):
+        # From the home, as a desktop starts programs: where they start matters to a file
+        # manager's extension that looks for a program relative to it.
         process = subprocess.Popen(argv, env={**self.environment, **(environment or {})},
+                                   cwd=self.environment["HOME"],
                                    stdin=subprocess.DEVNULL, start_new_session=True, text=True,
                                    stderr=options.pop("stderr", subprocess.DEVNULL), **options)
         self.processes.append(process)
@@ -254,15 +260,16 @@ class AccessibleFileManager:
         found = []
 
         def walk(accessible, depth):
+            # An accessible may go away while the tree is walked, as a program builds its
+            # windows: what is gone is skipped.
             try:
                 count = accessible.childCount
                 if condition(accessible):
                     found.append(accessible)
+                children = list(accessible) if count <= 1000 and depth <= 40 else []
             except Exception:
                 return
-            if count > 1000 or depth > 40:
-                return
-            for child in accessible:
+            for child in children:
                 if child is not None:
                     walk(child, depth + 1)
 
@@ -319,9 +326,13 @@ class AccessibleFileManager:
                          + keys[0] + ["click", button] + keys[1])
 
     def on_state_change(self, event):
+        # The item that the keyboard is on: Qt says it has the focus, GTK that it is selected
+        # (and, for an item that opens a submenu, gives the focus to the menu that holds it).
         try:
-            if event.type == "object:state-changed:focused" and event.detail1 == 1 \
-                    and event.source.getRoleName() == "menu item":
+            if event.type in ("object:state-changed:focused", "object:state-changed:selected") \
+                    and event.detail1 == 1 \
+                    and event.source.getRoleName() in ("menu item", "menu") \
+                    and event.source.parent.getRoleName() in ("menu", "popup menu"):
                 self.focused_item = event.source
         except Exception:
             pass  # an accessible that is already gone
@@ -342,27 +353,48 @@ class AccessibleFileManager:
                 self.session.run(["xdotool", "key", "Down"])
                 return None
             self.menu = self.focused_item.parent
-            items = [item for item in self.menu
-                     if item is not None and item.getRoleName() == "menu item"
-                     and (not self.manager.keeps_hidden_items
-                          or item.getState().contains(self.pyatspi.STATE_SHOWING))]
+            items = self.items_of(self.menu)
             return items if any(item.name == "Properties" for item in items) else None
 
         return wait_for("the context menu", complete_menu)
 
-    def choose(self, name):
-        """Chooses the item `name` of the open menu from the keyboard, as its user would: Down
-        until the item has the focus, then Return."""
-        for _ in range(100):
-            if self.focused_item.name == name:
-                break
-            previous = self.focused_item
-            self.session.run(["xdotool", "key", "Down"])
-            wait_for("the focus to move down", lambda: self.focused_item is not previous)
-        else:
-            raise AssertionError(f"{name} never took the focus")
+    def items_of(self, menu):
+        """The items that `menu` and its submenus show (an item that opens a submenu has the
+        role "menu"). GTK keeps the items that do not apply in the menu, hidden; Qt leaves them
+        out."""
+        items = []
+        for child in menu:
+            if child is None or (self.manager.keeps_hidden_items
+                                 and not child.getState().contains(self.pyatspi.STATE_VISIBLE)):
+                continue
+            if child.getRoleName() == "menu item":
+                items.append(child)
+            elif child.getRoleName() == "menu":
+                items.extend(self.items_of(child))
+        return items
+
+    def choose(self, item):
+        """Chooses `item` of the open menu from the keyboard, as its user would: Down until the
+        item, or the submenu that holds it, has the focus, Right into a submenu, and Return."""
+        path = [item]
+        while path[0].parent is not None and path[0].parent != self.menu:
+            path.insert(0, path[0].parent)
+        for step in path:
+            for _ in range(100):
+                if self.focused_item.path == step.path:
+                    break
+                self.press_and_wait_for_focus("Down")
+            else:
+                raise AssertionError(f"{step.name} never took the focus")
+            if step is not item:
+                self.press_and_wait_for_focus("Right")
         self.session.run(["xdotool", "key", "Return"])
         wait_for("the context menu to close", self.menu_closed)
+
+    def press_and_wait_for_focus(self, key):
+        previous = self.focused_item
+        self.session.run(["xdotool", "key", key])
+        wait_for(f"the focus to move ({key})", lambda: self.focused_item is not previous)
 
     def menu_closed(self):
         try:
@@ -405,9 +437,10 @@ class ContextMenu(unittest.TestCase):
 
     def test_copies_the_lines_of_two_photos(self):
         self.session.seed_clipboard("seeded")
-        items = [item.name for item in self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])]
-        self.assertIn(ITEM, items)
-        self.manager.choose(ITEM)
+        items = self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])
+        item = next((item for item in items if item.name == ITEM), None)
+        self.assertIsNotNone(item, f"the menu shows {[item.name for item in items]}")
+        self.manager.choose(item)
         expected = CANON_LINE + "\n" + NIKON_LINE
         wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
 
