@@ -10,11 +10,13 @@ right-click), and reads the items that the menu shows:
 
 - one photo, and two photos: the item is offered;
 - the text file, and a photo with the text file: it is not;
-- on two photos, it chooses the item from the keyboard and reads the clipboard back: both
-  lines, in the file manager's order.
+- on two photos, it chooses the item from the keyboard (Nautilus: through the item's action)
+  and reads the clipboard back: both lines, in the file manager's order.
 
-Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS [unittest options]
-(FILE_MANAGER: nemo, dolphin or caja)"""
+Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS SHOWN_WINDOWS
+       [unittest options]
+(FILE_MANAGER: nemo, dolphin, caja, thunar or nautilus; SHOWN_WINDOWS: the program that lists
+the X server's shown windows)"""
 import os
 import shutil
 import signal
@@ -30,23 +32,34 @@ ITEM = "Copy shooting data"
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 NIKON_LINE = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
 
-if len(sys.argv) < 4:
+if len(sys.argv) < 5:
     raise SystemExit(__doc__)
-FILE_MANAGER, PREFIX, MAKE_PHOTOS = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
-del sys.argv[1:4]
+FILE_MANAGER, PREFIX, MAKE_PHOTOS, SHOWN_WINDOWS = sys.argv[1:5]
+PREFIX = os.path.abspath(PREFIX)
+del sys.argv[1:5]
 
 
 class FileManager:
     """How one file manager is started, and where its files show in the accessibility tree."""
 
     def __init__(self, argv, file_roles, view_roles, environment=None, settings=None,
-                 keeps_hidden_items=False):
+                 keeps_hidden_items=False, setup=(), places_on_screen=True,
+                 activates_on_return=True):
         self.argv = argv
+        # Whether Return reliably activates the menu item that has the focus; else the item is
+        # activated through its Action interface, as a screen reader's command does.
+        self.activates_on_return = activates_on_return
+        # Whether the places of its accessibles are given on the screen, where a click can aim.
+        # GTK 4 gives them in the program's window alone: 4.8 answers a question for the place
+        # on the screen with the place in the window, 4.18 with 0, 0.
+        self.places_on_screen = places_on_screen
+        # Commands run in the session before it starts, as its user would have run them.
+        self.setup = setup
         # GTK keeps the items that do not apply in the menu, hidden; Qt leaves them out, and
         # the states of its items that have a shortcut lack "visible" although they are shown.
         self.keeps_hidden_items = keeps_hidden_items
         self.environment = environment or {}
-        # Files written to the configuration folder before it starts: {name: text}.
+        # Files written to the configuration folder before it starts: {path: text}.
         self.settings = settings or {}
         # The role of a file's accessible, and those of the view that holds the files.
         self.file_roles = file_roles
@@ -67,6 +80,26 @@ FILE_MANAGERS = {
                            {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                             "QT_QPA_PLATFORM": "xcb"},
                            {"kdeglobals": "[KDE]\nSingleClick=false\n"}),
+    # Thunar's custom actions are each user's own: its user adds shotnote's with the command
+    # the package installs. Thunar's icon view shows no files on the accessibility bus; its
+    # details view (View > Detailed View) shows each as a row of cells.
+    "thunar": FileManager(["thunar"], ("table cell",), ("table", "tree table"),
+                          keeps_hidden_items=True,
+                          settings={"xfce4/xfconf/xfce-perchannel-xml/thunar.xml":
+                                    '<?xml version="1.0" encoding="UTF-8"?>\n'
+                                    '<channel name="thunar" version="1.0">\n'
+                                    '  <property name="last-view" type="string"'
+                                    ' value="ThunarDetailsView"/>\n'
+                                    '</channel>\n'},
+                          setup=[["shotnote-thunar-action", "add"]]),
+    # GTK 4 draws with OpenGL, which on Xvfb is Mesa's llvmpipe; now and then (about 1 start
+    # in 20) a drawing thread of llvmpipe spun without end and Nautilus's main thread waited for
+    # it, with the folder still "Loading". Cairo draws without OpenGL, as GTK 3 does. In about
+    # 1 run in 30, Nautilus 43's popover let a Return pass with "Copy shooting data" shown
+    # focused and Nautilus idle, so the item is activated through the accessibility bus.
+    "nautilus": FileManager(["nautilus", "--new-window"], ("table cell",), ("table",),
+                            {"GSK_RENDERER": "cairo"}, keeps_hidden_items=True,
+                            places_on_screen=False, activates_on_return=False),
 }
 
 
@@ -161,10 +194,11 @@ class Session:
                               capture_output=True, text=True, timeout=10)
         return read.stdout if read.returncode == 0 else None
 
-    def mapped_windows(self):
-        """The windows shown on the X server at its top level, where a menu opens its own."""
-        return set(self.run(["xdotool", "search", "--onlyvisible", "--maxdepth", "1",
-                             "--name", ""]).split())
+    def shown_windows(self):
+        """The windows shown on the X server at its top level, where a menu opens its own:
+        {id: (x, y, width, height, process id or 0)}."""
+        return {fields[0]: tuple(map(int, fields[1:])) for fields in
+                (line.split() for line in self.run([SHOWN_WINDOWS]).splitlines())}
 
     def show_log(self):
         """What the file manager wrote, for a test that failed."""
@@ -219,8 +253,12 @@ class AccessibleFileManager:
         self.session = session
         self.manager = manager
         for name, text in manager.settings.items():
-            with open(os.path.join(session.environment["XDG_CONFIG_HOME"], name), "w") as file:
+            path = os.path.join(session.environment["XDG_CONFIG_HOME"], name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as file:
                 file.write(text)
+        for command in manager.setup:
+            session.run(command)
         self.log = open(os.path.join(session.root, "file-manager.log"), "w")
         self.process = session.start(manager.argv + [session.photos], manager.environment,
                                      stderr=self.log, stdout=self.log)
@@ -234,6 +272,7 @@ class AccessibleFileManager:
         self.view = None
         self.view = wait_for("the folder's files in the file manager", self.find_view, 60)
         self.focused_item = None
+        self.menu_opened = False
         # Listening to every change of state also keeps the states that the accessibility
         # library caches true: Qt sends only the events that someone listens to.
         pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed")
@@ -256,7 +295,7 @@ class AccessibleFileManager:
                 pass
         return found
 
-    def descendants(self, condition, start=None):
+    def descendants(self, condition, start=None, max_depth=40):
         found = []
 
         def walk(accessible, depth):
@@ -266,7 +305,7 @@ class AccessibleFileManager:
                 count = accessible.childCount
                 if condition(accessible):
                     found.append(accessible)
-                children = list(accessible) if count <= 1000 and depth <= 40 else []
+                children = list(accessible) if count <= 1000 and depth < max_depth else []
             except Exception:
                 return
             for child in children:
@@ -277,91 +316,166 @@ class AccessibleFileManager:
         return found
 
     def files(self):
-        """The accessibles of the folder's files, by name: the view's children once the view is
-        found, before that whatever looks like a file in a view."""
-        if self.view is not None:
-            return {child.name: child for child in self.view
-                    if child is not None and child.getRoleName() in self.manager.file_roles}
-        return {accessible.name: accessible for accessible in self.descendants(
-            lambda a: a.getRoleName() in self.manager.file_roles and a.parent is not None
-            and a.parent.getRoleName() in self.manager.view_roles)}
+        """The accessibles of the folder's files, by name, once the view is found. A file's
+        accessible may sit inside an item of the view that holds its icon and its name."""
+        found = {}
+        for accessible in self.descendants(lambda a: a.getRoleName() in self.manager.file_roles,
+                                           self.view, max_depth=3):
+            found.setdefault(accessible.name, accessible)
+        return found
 
     def find_view(self):
-        notes = self.files().get("notes.txt")
-        return notes.parent if notes is not None else None
+        """The view that holds the folder's files: the nearest of the text file's holders that
+        has a view's role."""
+        for notes in self.descendants(lambda a: a.name == "notes.txt"
+                                      and a.getRoleName() in self.manager.file_roles):
+            holder = notes.parent
+            while holder is not None and holder.getRoleName() not in self.manager.view_roles:
+                holder = holder.parent
+            if holder is not None:
+                return holder
+        return None
+
+    def item_of(self, file):
+        """The view's child that holds `file` (or is it)."""
+        while file.parent.path != self.view.path:
+            file = file.parent
+        return file
 
     def select_and_right_click(self, names):
-        """Selects the files `names`, through the view's Selection interface where it has one,
-        else as a user does with the mouse: Ctrl and a click on each file whose selection is
-        to change. Then opens their context menu: a right-click where the files' places on the
-        screen are known, else Shift+F10."""
+        """Selects the files `names`, through the view's Selection interface where the view
+        takes a selection there, else as a user does with the mouse: Ctrl and a click on each
+        file whose selection is to change. Then opens their context menu: a right-click on the
+        last of them where the files have places (Component), else Shift+F10 in the view, as
+        for Nemo's icons."""
         files = self.files()
-        if "Selection" in self.view.get_interfaces():
-            selection = self.view.querySelection()
-            selection.clearSelection()
-            for name in names:
-                selection.selectChild(files[name].getIndexInParent())
-            wait_for(f"{names} selected", lambda: selection.nSelectedChildren == len(names))
-        else:
-            selected = lambda: {name for name, accessible in self.files().items()
-                                if accessible.getState().contains(self.pyatspi.STATE_SELECTED)}
-            for name in sorted(selected() ^ set(names)):
-                self.click(files[name], "ctrl")
-            try:
-                wait_for(f"{names} selected", lambda: selected() == set(names))
-            except AssertionError as error:
-                raise AssertionError(f"{error}; selected: {sorted(selected())}") from None
+        if not self.select_through_the_view(files, names):
+            self.select_with_the_mouse(files, names)
         if "Component" in files[names[-1]].get_interfaces():
             self.click(files[names[-1]], button="3")
         else:
             self.view.queryComponent().grabFocus()
             self.session.run(["xdotool", "key", "shift+F10"])
 
+    def select_through_the_view(self, files, names):
+        # A view may have the interface and still refuse it, as GTK 3's tree view of several
+        # columns does.
+        if "Selection" not in self.view.get_interfaces():
+            return False
+        selection = self.view.querySelection()
+        selection.clearSelection()
+        for name in names:
+            if not selection.selectChild(self.item_of(files[name]).getIndexInParent()):
+                return False
+        wait_for(f"{names} selected", lambda: selection.nSelectedChildren == len(names))
+        return True
+
+    def select_with_the_mouse(self, files, names):
+        # The folder's files alone: the other cells of a selected file's row are selected too.
+        folder = set(os.listdir(self.session.photos))
+        selected = lambda: {name for name, accessible in self.files().items() if name in folder
+                            and accessible.getState().contains(self.pyatspi.STATE_SELECTED)}
+        for name in sorted(selected() ^ set(names)):
+            self.click(files[name], "ctrl")
+        try:
+            wait_for(f"{names} selected", lambda: selected() == set(names))
+        except AssertionError as error:
+            raise AssertionError(f"{error}; selected: {sorted(selected())}") from None
+
     def click(self, file, modifier=None, button="1"):
         # On the name, at the foot of the file's cell: without an icon theme, the icon above it
         # is not drawn and takes no clicks.
-        x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        if self.manager.places_on_screen:
+            x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        else:
+            x, y, width, height = file.queryComponent().getExtents(self.pyatspi.WINDOW_COORDS)
+            left, top = self.window_origin()
+            x, y = x + left, y + top
         keys = (["keydown", modifier], ["keyup", modifier]) if modifier else ([], [])
         self.session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height - 12)]
                          + keys[0] + ["click", button] + keys[1])
 
+    def window_origin(self):
+        """Where the file manager's window lies on the screen: the largest window it shows."""
+        geometries = [geometry for geometry in self.session.shown_windows().values()
+                      if geometry[4] == self.process.pid]
+        x, y, _, _, _ = max(geometries, key=lambda geometry: geometry[2] * geometry[3])
+        return x, y
+
     def on_state_change(self, event):
-        # The item that the keyboard is on: Qt says it has the focus, GTK that it is selected
-        # (and, for an item that opens a submenu, gives the focus to the menu that holds it).
+        # The item that the keyboard is on: Qt and GTK 4 say it has the focus, GTK 3 that it
+        # is selected (and, for an item that opens a submenu, gives the focus to the menu that
+        # holds it).
         try:
             if event.type in ("object:state-changed:focused", "object:state-changed:selected") \
                     and event.detail1 == 1 \
                     and event.source.getRoleName() in ("menu item", "menu") \
-                    and event.source.parent.getRoleName() in ("menu", "popup menu"):
+                    and self.menu_holding(event.source) is not None:
                 self.focused_item = event.source
         except Exception:
             pass  # an accessible that is already gone
+
+    @staticmethod
+    def menu_holding(item):
+        """The nearest menu that holds `item`: its parent in GTK 3 and Qt, while GTK 4 puts
+        a popover's boxes, stack and scrolled pane (ten of them in Nautilus 43) between a
+        popover menu and its items."""
+        holder = item.parent
+        for _ in range(20):
+            if holder is None or holder.getRoleName() in ("menu", "popup menu"):
+                return holder
+            holder = holder.parent
+        return None
 
     def open_context_menu(self, names):
         """The items of the context menu for the files `names`. A popup menu need not be in
         the tree of the program's windows (Qt keeps it out), so it is found as a screen reader
         finds it: by the item that takes the focus when the user moves down into the menu."""
         self.focused_item = None
-        windows = self.session.mapped_windows()
+        self.menu_opened, self.menu_window = True, None
+        windows = self.session.shown_windows().keys()
         self.select_and_right_click(names)
         # Down goes to the menu only once it is open; before, it would move the selection.
-        wait_for("the context menu's window", lambda: self.session.mapped_windows() - windows)
+        # Toolkits also map windows of their own out of sight (GTK's 10 by 10 at -100, -100).
+        wait_for("the context menu's window", lambda: [
+            window for window, (x, y, width, height, _) in self.session.shown_windows().items()
+            if window not in windows and x + width > 0 and y + height > 0])
 
-        # The menu is complete when it holds Properties, the last item of every such menu.
+        # The menu is complete when it holds Properties, the last item of every such menu
+        # (Thunar's "Properties...").
         def complete_menu():
             if self.focused_item is None:
                 self.session.run(["xdotool", "key", "Down"])
                 return None
-            self.menu = self.focused_item.parent
+            self.menu = self.menu_holding(self.focused_item)
             items = self.items_of(self.menu)
-            return items if any(item.name == "Properties" for item in items) else None
+            return items if any(self.name_of(item).rstrip(".") == "Properties"
+                                for item in items) else None
 
-        return wait_for("the context menu", complete_menu)
+        items = wait_for("the context menu", complete_menu)
+
+        def window_around_the_menu():
+            # The smallest of the new windows that the menu fits in. GTK 4 gives places
+            # relative to the program's window, not the screen, so sizes alone are compared.
+            _, _, width, height = self.menu.queryComponent().getExtents(
+                self.pyatspi.DESKTOP_COORDS)
+            sizes = {window: geometry[2:4]
+                     for window, geometry in self.session.shown_windows().items()
+                     if window not in windows}
+            fitting = [window for window, (window_width, window_height) in sizes.items()
+                       if window_width >= width and window_height >= height]
+            return min(fitting, key=lambda window: sizes[window][0] * sizes[window][1],
+                       default=None)
+
+        # The menu is closed once this window is: a GTK 4 popover's accessible stays visible
+        # when it is closed, and a tooltip may be shown and hidden meanwhile.
+        self.menu_window = wait_for("the window around the context menu", window_around_the_menu)
+        return items
 
     def items_of(self, menu):
         """The items that `menu` and its submenus show (an item that opens a submenu has the
-        role "menu"). GTK keeps the items that do not apply in the menu, hidden; Qt leaves them
-        out."""
+        role "menu"; GTK 4 holds items in boxes). GTK keeps the items that do not apply in the
+        menu, hidden; Qt leaves them out."""
         items = []
         for child in menu:
             if child is None or (self.manager.keeps_hidden_items
@@ -369,16 +483,33 @@ class AccessibleFileManager:
                 continue
             if child.getRoleName() == "menu item":
                 items.append(child)
-            elif child.getRoleName() == "menu":
+            elif child.getRoleName() != "separator":
                 items.extend(self.items_of(child))
         return items
 
+    def name_of(self, item):
+        """The text of a menu item. GTK 4.18 names an item by the label it is labelled by,
+        whose text alone holds the words."""
+        if item.name:
+            return item.name
+        for relation in item.getRelationSet():
+            if relation.getRelationType() == self.pyatspi.RELATION_LABELLED_BY:
+                label = relation.getTarget(0)
+                if label.name:
+                    return label.name
+                if "Text" in label.get_interfaces():
+                    return label.queryText().getText(0, -1)
+        return ""
+
     def choose(self, item):
         """Chooses `item` of the open menu from the keyboard, as its user would: Down until the
-        item, or the submenu that holds it, has the focus, Right into a submenu, and Return."""
+        item, or the submenu that holds it, has the focus, Right into a submenu, and Return
+        (or the item's action, where Return is not reliable)."""
         path = [item]
-        while path[0].parent is not None and path[0].parent != self.menu:
-            path.insert(0, path[0].parent)
+        holder = self.menu_holding(item)
+        while holder is not None and holder.path != self.menu.path:
+            path.insert(0, holder)
+            holder = self.menu_holding(holder)
         for step in path:
             for _ in range(100):
                 if self.focused_item.path == step.path:
@@ -388,8 +519,12 @@ class AccessibleFileManager:
                 raise AssertionError(f"{step.name} never took the focus")
             if step is not item:
                 self.press_and_wait_for_focus("Right")
-        self.session.run(["xdotool", "key", "Return"])
+        if self.manager.activates_on_return:
+            self.session.run(["xdotool", "key", "Return"])
+        else:
+            item.queryAction().doAction(0)
         wait_for("the context menu to close", self.menu_closed)
+        self.menu_opened = False
 
     def press_and_wait_for_focus(self, key):
         previous = self.focused_item
@@ -397,14 +532,17 @@ class AccessibleFileManager:
         wait_for(f"the focus to move ({key})", lambda: self.focused_item is not previous)
 
     def menu_closed(self):
-        try:
-            return not self.menu.getState().contains(self.pyatspi.STATE_VISIBLE)
-        except Exception:
-            return True  # Qt removes a closed menu's accessible
+        return self.menu_window not in self.session.shown_windows()
 
     def close_menu(self):
+        """Closes the context menu that was opened last, if it is still open (a test that
+        failed may have left it so): Escape, as its user would."""
+        if not self.menu_opened:
+            return
+        self.menu_opened = False
         self.session.run(["xdotool", "key", "Escape"])
-        wait_for("the context menu to close", self.menu_closed)
+        if self.menu_window is not None:
+            wait_for("the context menu to close", self.menu_closed)
 
 
 class ContextMenu(unittest.TestCase):
@@ -431,15 +569,19 @@ class ContextMenu(unittest.TestCase):
         ]
         for names, offered in cases:
             with self.subTest(names=names):
-                items = [item.name for item in self.manager.open_context_menu(names)]
-                self.manager.close_menu()
+                try:
+                    items = [self.manager.name_of(item)
+                             for item in self.manager.open_context_menu(names)]
+                finally:
+                    self.manager.close_menu()
                 self.assertEqual(ITEM in items, offered, f"the menu shows {items}")
 
     def test_copies_the_lines_of_two_photos(self):
+        self.addCleanup(self.manager.close_menu)
         self.session.seed_clipboard("seeded")
         items = self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])
-        item = next((item for item in items if item.name == ITEM), None)
-        self.assertIsNotNone(item, f"the menu shows {[item.name for item in items]}")
+        item = next((item for item in items if self.manager.name_of(item) == ITEM), None)
+        self.assertIsNotNone(item, f"the menu shows {list(map(self.manager.name_of, items))}")
         self.manager.choose(item)
         expected = CANON_LINE + "\n" + NIKON_LINE
         wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
