@@ -16,7 +16,8 @@ source="$PWD"
 enter_debian_root trixie test-debian13 "$PWD/build-debian13"
 
 in_root bash /src/scripts/install-deps.sh e2e-test
-# Nemo, Dolphin and Caja, which Debian 13 packages, with what reads their context menus.
+# Nemo, Dolphin, Caja, Thunar and Nautilus, which Debian 13 packages, with what reads their
+# context menus.
 in_root bash /src/scripts/install-deps.sh file-managers
 echo "Exiv2 in the Debian 13 root: $(in_root pkg-config --modversion exiv2)"
 
