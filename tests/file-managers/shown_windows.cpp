@@ -16,8 +16,7 @@ namespace {
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
 struct Requests {
     xcb_window_t window;
@@ -26,7 +25,7 @@ struct Requests {
     xcb_get_property_cookie_t pid;
 };
 
-}  // namespace
+} // namespace
 
 int main() {
     int screen_number = 0;
@@ -43,8 +42,8 @@ int main() {
     const char pid_name[] = "_NET_WM_PID";
     ReplyPtr<xcb_intern_atom_reply_t> pid_atom(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, std::strlen(pid_name), pid_name), nullptr));
-    ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(
-        connection, xcb_query_tree(connection, screens.data->root), nullptr));
+    ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, screens.data->root), nullptr));
     if (!pid_atom || !tree) {
         std::fprintf(stderr, "shown_windows: the X server did not answer\n");
         xcb_disconnect(connection);
