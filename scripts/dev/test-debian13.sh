@@ -29,8 +29,8 @@ in_root cmake --build /build -j"$(nproc)"
 # clipboard depends on the Exiv2 release line this leg is for, and Cinnamon's settings daemon
 # and GNOME Shell would each bring some hundreds of packages into the root. The Windows and
 # macOS programs are built and checked on Debian 12. The menu test of Nautilus 48 (GTK 4.18)
-# runs by hand only: in one of the four runs of the final test, a right-click opened no menu,
-# and the cause is not yet known.
+# runs by hand only: its right-click on the text file, in the same place as the click of the
+# case before, opens no menu in most runs, and the cause is not yet known.
 in_root ctest --test-dir /build --output-on-failure -j2 \
     -LE 'distribution|desktop|clipboard-managers|wayland-compositors|windows|macos' \
     -E '^nautilus_context_menu$'
