@@ -28,12 +28,9 @@ in_root cmake --build /build -j"$(nproc)"
 # desktops other than Xfce and on GNOME and Weston: neither the hand-over nor the route to the
 # clipboard depends on the Exiv2 release line this leg is for, and Cinnamon's settings daemon
 # and GNOME Shell would each bring some hundreds of packages into the root. The Windows and
-# macOS programs are built and checked on Debian 12. The menu test of Nautilus 48 (GTK 4.18)
-# runs by hand only: its right-click on the text file, in the same place as the click of the
-# case before, opens no menu in most runs, and the cause is not yet known.
+# macOS programs are built and checked on Debian 12.
 in_root ctest --test-dir /build --output-on-failure -j2 \
-    -LE 'distribution|desktop|clipboard-managers|wayland-compositors|windows|macos' \
-    -E '^nautilus_context_menu$'
+    -LE 'distribution|desktop|clipboard-managers|wayland-compositors|windows|macos'
 
 # The Debian 13 package, built against Exiv2 0.28 here, checked by lintian here, installed with
 # apt-get and run on an X server of its own, as on Debian 12.

@@ -273,6 +273,7 @@ class AccessibleFileManager:
         self.view = wait_for("the folder's files in the file manager", self.find_view, 60)
         self.focused_item = None
         self.menu_opened = False
+        self.click_side = 8
         # Listening to every change of state also keeps the states that the accessibility
         # library caches true: Qt sends only the events that someone listens to.
         pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed")
@@ -384,7 +385,11 @@ class AccessibleFileManager:
 
     def click(self, file, modifier=None, button="1"):
         # On the name, at the foot of the file's cell: without an icon theme, the icon above it
-        # is not drawn and takes no clicks.
+        # is not drawn and takes no clicks. Each click aims 8 px left or right of the middle, in
+        # turn, as a hand never comes back to the same pixel: GTK counts a press within the
+        # double-click time and distance (5 px) of the one before as a second press, and
+        # Nautilus 48 opens a context menu on a first press only.
+        self.click_side = -self.click_side
         if self.manager.places_on_screen:
             x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
         else:
@@ -392,7 +397,8 @@ class AccessibleFileManager:
             left, top = self.window_origin()
             x, y = x + left, y + top
         keys = (["keydown", modifier], ["keyup", modifier]) if modifier else ([], [])
-        self.session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height - 12)]
+        self.session.run(["xdotool", "mousemove", str(x + width // 2 + self.click_side),
+                          str(y + height - 12)]
                          + keys[0] + ["click", button] + keys[1])
 
     def window_origin(self):
