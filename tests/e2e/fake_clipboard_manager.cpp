@@ -16,6 +16,8 @@
 //
 // It exits on SIGTERM, when another manager takes CLIPBOARD_MANAGER, or when the X connection
 // ends.
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -26,7 +28,6 @@
 #include <deque>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,10 +38,7 @@ namespace {
 constexpr xcb_atom_t noAtom = XCB_ATOM_NONE;
 constexpr xcb_window_t noWindow = XCB_WINDOW_NONE;
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+using testsupport::XcbReply;
 
 struct Atoms {
     xcb_atom_t clipboard;

@@ -1,21 +1,17 @@
 #include "x_requestor.h"
 
+#include "xcb_reply.h"
+
 #include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 namespace testsupport {
 namespace {
 
 constexpr auto answerLimit = std::chrono::seconds(5);
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 

@@ -2,21 +2,18 @@
 // "id x y width height pid", where pid is 0 for a window that does not name its process
 // (_NET_WM_PID). A window that goes away while it is looked at, such as a menu that closes, is
 // left out; with Xlib's default handling of errors, such a window would end the program instead.
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+using testsupport::XcbReply;
 
 struct Requests {
     xcb_window_t window;
@@ -40,9 +37,9 @@ int main() {
         xcb_screen_next(&screens);
     }
     const char pid_name[] = "_NET_WM_PID";
-    ReplyPtr<xcb_intern_atom_reply_t> pid_atom(xcb_intern_atom_reply(
+    XcbReply<xcb_intern_atom_reply_t> pid_atom(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, std::strlen(pid_name), pid_name), nullptr));
-    ReplyPtr<xcb_query_tree_reply_t> tree(
+    XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, screens.data->root), nullptr));
     if (!pid_atom || !tree) {
         std::fprintf(stderr, "shown_windows: the X server did not answer\n");
@@ -61,11 +58,11 @@ int main() {
     }
     for (const Requests& request : requests) {
         // A window that is gone answers with an error, which leaves the reply empty.
-        ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(connection, request.attributes, nullptr));
-        ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection, request.geometry, nullptr));
-        ReplyPtr<xcb_get_property_reply_t> pid(
+        XcbReply<xcb_get_property_reply_t> pid(
             xcb_get_property_reply(connection, request.pid, nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
             continue;
