@@ -94,9 +94,10 @@ FILE_MANAGERS = {
                           setup=[["shotnote-thunar-action", "add"]]),
     # GTK 4 draws with OpenGL, which on Xvfb is Mesa's llvmpipe; now and then (about 1 start
     # in 20) a drawing thread of llvmpipe spun without end and Nautilus's main thread waited for
-    # it, with the folder still "Loading". Cairo draws without OpenGL, as GTK 3 does. In about
-    # 1 run in 30, Nautilus 43's popover let a Return pass with "Copy shooting data" shown
-    # focused and Nautilus idle, so the item is activated through the accessibility bus.
+    # it, with the folder still "Loading". Cairo draws without OpenGL, as GTK 3 does. In 4 of
+    # about 125 runs, Nautilus 43's popover lost the keyboard with "Copy shooting data" shown
+    # focused: no widget had the focus, the X input focus was on the main window, and a second
+    # Return did nothing either. So the item is activated through the accessibility bus.
     "nautilus": FileManager(["nautilus", "--new-window"], ("table cell",), ("table",),
                             {"GSK_RENDERER": "cairo"}, keeps_hidden_items=True,
                             places_on_screen=False, activates_on_return=False),
