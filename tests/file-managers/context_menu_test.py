@@ -96,8 +96,11 @@ FILE_MANAGERS = {
     # in 20) a drawing thread of llvmpipe spun without end and Nautilus's main thread waited for
     # it, with the folder still "Loading". Cairo draws without OpenGL, as GTK 3 does. In 4 of
     # about 125 runs, Nautilus 43's popover lost the keyboard with "Copy shooting data" shown
-    # focused: no widget had the focus, the X input focus was on the main window, and a second
-    # Return did nothing either. So the item is activated through the accessibility bus.
+    # focused: no widget had the focus, and a second Return did nothing either. Nautilus 43
+    # rebuilds its menus' actions whenever a file of the folder changes, as when its thumbnail
+    # is made, even while a menu is open; with the photos' thumbnails made before the menu
+    # opened, Return worked in 80 runs of 80. So the item is activated through the
+    # accessibility bus.
     "nautilus": FileManager(["nautilus", "--new-window"], ("table cell",), ("table",),
                             {"GSK_RENDERER": "cairo"}, keeps_hidden_items=True,
                             places_on_screen=False, activates_on_return=False),
