@@ -16,7 +16,7 @@
 //
 // It exits on SIGTERM, when another manager takes CLIPBOARD_MANAGER, or when the X connection
 // ends.
-#include "xcb_reply.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <xcb/xcb.h>
 
@@ -37,8 +37,6 @@ namespace {
 // XCB_ATOM_NONE and XCB_WINDOW_NONE are enumerators; typed copies mix with atoms and windows.
 constexpr xcb_atom_t noAtom = XCB_ATOM_NONE;
 constexpr xcb_window_t noWindow = XCB_WINDOW_NONE;
-
-using testsupport::XcbReply;
 
 struct Atoms {
     xcb_atom_t clipboard;

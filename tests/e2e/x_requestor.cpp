@@ -1,6 +1,6 @@
 #include "x_requestor.h"
 
-#include "xcb_reply.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <poll.h>
 

@@ -2,7 +2,7 @@
 // "id x y width height pid", where pid is 0 for a window that does not name its process
 // (_NET_WM_PID). A window that goes away while it is looked at, such as a menu that closes, is
 // left out; with Xlib's default handling of errors, such a window would end the program instead.
-#include "xcb_reply.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <xcb/xcb.h>
 
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using testsupport::XcbReply;
 
 struct Requests {
     xcb_window_t window;

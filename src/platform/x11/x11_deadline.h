@@ -1,10 +1,10 @@
 #pragma once
 
+#include "xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 
 // Waiting for an X server by a deadline. libxcb itself waits without a limit, in the connection
 // set-up and in every xcb_*_reply call, so an X server that takes the connection and then does
@@ -16,11 +16,6 @@ using XDeadline = std::chrono::steady_clock::time_point;
 // How a wait ended: the server answered, the request failed or the connection broke, or the
 // deadline passed first.
 enum class XWait { answered, failed, late };
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // Connects to `display` as xcb_connect does. Null when the set-up has not finished by
 // `deadline`; otherwise the connection, which may be in error (server refused or unreachable).
