@@ -11,20 +11,30 @@
 namespace testsupport {
 namespace {
 
+std::string displayOf(const EnvironmentChanges& xEnvironment) {
+    for (const std::string& change : xEnvironment) {
+        if (change.rfind("DISPLAY=", 0) == 0) {
+            return change.substr(8);
+        }
+    }
+    return "the X server";
+}
+
 // Generous: xclip waits for the owner's answer, and the owner may be busy with another
 // conversion; a healthy owner answers in milliseconds.
 constexpr auto xclipLimit = std::chrono::seconds(10);
 constexpr auto seedLimit = std::chrono::seconds(10);
 
-ClipboardRead runXclipOutput(const std::string& display, std::vector<std::string> extra) {
+ClipboardRead runXclipOutput(const EnvironmentChanges& xEnvironment,
+                             std::vector<std::string> extra) {
     std::vector<std::string> argv{"xclip", "-o", "-selection", "clipboard"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     RunOptions options;
-    options.environment = {"DISPLAY=" + display};
+    options.environment = xEnvironment;
     options.timeout = xclipLimit;
     const RunResult result = runProcess(argv, options);
     if (result.timedOut) {
-        throw std::runtime_error("xclip -o hung on " + display);
+        throw std::runtime_error("xclip -o hung on " + displayOf(xEnvironment));
     }
     return {result.exited ? result.exitStatus : 128 + result.signal, result.out};
 }
@@ -40,16 +50,25 @@ std::ostream& operator<<(std::ostream& stream, const ClipboardRead& read) {
 }
 
 ClipboardRead readClipboard(const std::string& display) {
-    return runXclipOutput(display, {});
+    return readClipboard(EnvironmentChanges{"DISPLAY=" + display});
+}
+
+ClipboardRead readClipboard(const EnvironmentChanges& xEnvironment) {
+    return runXclipOutput(xEnvironment, {});
 }
 
 ClipboardRead readClipboardTarget(const std::string& display, const std::string& target) {
-    return runXclipOutput(display, {"-t", target});
+    return runXclipOutput({"DISPLAY=" + display}, {"-t", target});
 }
 
 void seedClipboard(const std::string& display, const std::string& text) {
+    seedClipboard(EnvironmentChanges{"DISPLAY=" + display}, text);
+}
+
+void seedClipboard(const EnvironmentChanges& xEnvironment, const std::string& text) {
+    const std::string display = displayOf(xEnvironment);
     RunOptions options;
-    options.environment = {"DISPLAY=" + display};
+    options.environment = xEnvironment;
     options.input = text;
     // xclip forks a child that owns the selection and inherits the output descriptors: pipes
     // would stay open for as long as it serves.
@@ -64,7 +83,7 @@ void seedClipboard(const std::string& display, const std::string& text) {
     // The background child takes the selection on its own schedule.
     const bool seeded = waitUntil(
         [&] {
-            return readClipboard(display) == ClipboardRead{0, text};
+            return readClipboard(xEnvironment) == ClipboardRead{0, text};
         },
         seedLimit);
     if (!seeded) {

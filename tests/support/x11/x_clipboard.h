@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process.h"
+
 #include <xcb/xcb.h>
 
 #include <ostream>
@@ -22,6 +24,9 @@ std::ostream& operator<<(std::ostream& stream, const ClipboardRead& read);
 
 // The clipboard as text, asked for the way xclip does it by default.
 ClipboardRead readClipboard(const std::string& display);
+// The same on an X server that needs more than its display to be reached, such as Xwayland
+// with its authority file: `xEnvironment` holds DISPLAY and XAUTHORITY.
+ClipboardRead readClipboard(const EnvironmentChanges& xEnvironment);
 
 // The clipboard converted to `target` ("TARGETS" gives the offered target names, one a line).
 ClipboardRead readClipboardTarget(const std::string& display, const std::string& target);
@@ -29,6 +34,7 @@ ClipboardRead readClipboardTarget(const std::string& display, const std::string&
 // Puts `text` on the clipboard and returns once a reader gets it back. xclip stays behind as
 // the owner until another client takes the selection or the X server goes away.
 void seedClipboard(const std::string& display, const std::string& text);
+void seedClipboard(const EnvironmentChanges& xEnvironment, const std::string& text);
 
 // The window owning the selection named `selection`, or XCB_WINDOW_NONE.
 xcb_window_t selectionOwner(const std::string& display, const std::string& selection = "CLIPBOARD");
