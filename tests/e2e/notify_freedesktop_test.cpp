@@ -1,6 +1,6 @@
 // What shotnote-notify does on freedesktop desktops alone, against the real dunst daemon (or no
 // server at all) on a private session bus and X server: the body in the form that the server
-// reads, one notification replacing the previous one by the id kept in the runtime folder, the
+// reads, one notification replacing the previous one while it is shown, the
 // run without a server or a bus, the bound on the whole run, and a file name that is no UTF-8.
 // The cases that Windows shares are in notify_every_platform_test.cpp.
 #include "fixtures.h"
@@ -80,17 +80,28 @@ TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
     }
 }
 
-// Each notification replaces the previous one by the id that the server gave it, kept in the
-// runtime folder; a damaged or outdated id, or no runtime folder, only means that nothing is
-// replaced.
-TEST(NotifyFreedesktop, ReplacesTheLastNotification) {
+// Each notification replaces the previous one while that one is still shown, by the id that
+// the server gave it, kept in the runtime folder with the process that follows it on the
+// screen. Once it is gone (here closed, as its user closes it), that process forgets the id and
+// ends, and the next run shows a notification of its own; a damaged id, or no runtime folder,
+// only means that nothing is replaced.
+TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
     FreedesktopNotifySession session;
     const std::string idFile = session.runtimeFolder() + "/shotnote-notification-id";
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
     const std::string nikon = photo(session, Photo::Nikon, "nikon.jpg");
     const std::string noExif = photo(session, Photo::JpegWithoutExif, "no-exif.jpg");
     const auto lastCall = [&session] { return session.sentNotifications().back(); };
-    const auto storedId = [&idFile] { return fixtures::readFileBytes(idFile); };
+    const auto storedId = [&idFile] {
+        const std::string text = fixtures::readFileBytes(idFile);
+        return text.substr(0, text.find(' '));
+    };
+    // The unique name on the bus of the run's connection that follows the notification.
+    const auto follower = [&idFile] {
+        const std::string text = fixtures::readFileBytes(idFile);
+        return text.substr(text.find(' ') + 1, text.find('\n') - text.find(' ') - 1);
+    };
+    const BusClient bus(session.busAddress());
 
     // Three runs in a row, the last one failing: one notification on display, the last one.
     for (const std::string& path : {canon, nikon, noExif}) {
@@ -105,35 +116,44 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotification) {
         EXPECT_EQ(three[i].replacesId, first) << "run " << i + 1;
         EXPECT_EQ(three[i].answeredId, first) << "run " << i + 1;
     }
-    EXPECT_EQ(storedId(), std::to_string(first) + "\n");
+    EXPECT_EQ(storedId(), std::to_string(first));
     waitUntil([&session] { return session.dunst().displayedCount() >= 1; },
               std::chrono::seconds(5));
     EXPECT_EQ(session.dunst().displayedCount(), 1u);
+
+    // Closed: the run that follows it forgets it and leaves the bus.
+    const std::string following = follower();
+    EXPECT_TRUE(bus.nameHasOwner(following)) << "no run follows the notification";
     session.dunst().closeAll();
+    EXPECT_TRUE(
+        waitUntil([&] { return !std::filesystem::exists(idFile); }, std::chrono::seconds(10)))
+        << "the id of a closed notification is still kept";
+    EXPECT_TRUE(waitUntil([&] { return !bus.nameHasOwner(following); }, std::chrono::seconds(10)))
+        << "the run that followed the closed notification is still on the bus";
     const ShownNotification shown = session.dunst().history().front();
     EXPECT_EQ(shown.id, static_cast<std::int32_t>(first));
     EXPECT_EQ(shown.appName, "shotnote");
     EXPECT_EQ(shown.summary, "Nothing copied");
 
-    // An outdated id: its notification was closed (above), so the next run replaces nothing
-    // that is still there, and gets an id of its own.
+    // So the next run replaces nothing, and gets an id of its own.
     RunResult run = session.runNotify({nikon});
     EXPECT_EQ(run.exitStatus, 0) << run;
-    EXPECT_EQ(lastCall().replacesId, first);
+    EXPECT_EQ(lastCall().replacesId, 0u);
     ASSERT_TRUE(lastCall().answeredId);
-    EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId) + "\n");
+    EXPECT_NE(*lastCall().answeredId, first);
+    EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{{"Shooting data copied", nikonLine, false}}));
 
     // A damaged id file is no id: nothing is replaced, and the new id is stored.
-    for (const std::string damaged : {"garbage", "-3", "99999999999", ""}) {
+    for (const std::string damaged : {"garbage", "-3", "99999999999 1", "", "12"}) {
         SCOPED_TRACE("id file \"" + damaged + "\"");
         fixtures::writeFileBytes(idFile, damaged + "\n");
         run = session.runNotify({canon});
         EXPECT_EQ(run.exitStatus, 0) << run;
         EXPECT_EQ(lastCall().replacesId, 0u);
         ASSERT_TRUE(lastCall().answeredId);
-        EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId) + "\n");
+        EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId));
     }
     session.dunst().closeAll();
 

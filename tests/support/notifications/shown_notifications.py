@@ -9,6 +9,7 @@
 # it and "text TEXT" for each text inside it, and "end"; in TEXT a backslash is written as two
 # and a line end as "\n".
 import sys
+import time
 
 import pyatspi
 
@@ -49,8 +50,8 @@ def written(text):
     return text.replace("\\", "\\\\").replace("\n", "\\n")
 
 
-def main():
-    process = int(sys.argv[1])
+def read(process):
+    lines = []
     for application in pyatspi.Registry.getDesktop(0):
         try:
             if application is None or application.get_process_id() != process:
@@ -62,15 +63,32 @@ def main():
         for window, notification in found:
             texts = []
             texts_inside(notification, texts)
-            print("notification")
+            lines.append("notification")
             for label in shown_children(window):
                 if label.getRole() == pyatspi.ROLE_LABEL and label.name:
-                    print("header " + written(label.name))
+                    lines.append("header " + written(label.name))
             # A label's text shows again in the text object that draws it: once is what shows.
             for i, text in enumerate(texts):
                 if i == 0 or text != texts[i - 1]:
-                    print("text " + written(text))
-            print("end")
+                    lines.append("text " + written(text))
+            lines.append("end")
+    return lines
+
+
+def main():
+    process = int(sys.argv[1])
+    # A notification that goes while it is read takes its accessibles with it: the reading
+    # starts again, and shows the screen as it is then.
+    for attempt in range(20):
+        try:
+            lines = read(process)
+            break
+        except Exception:
+            if attempt == 19:
+                raise
+            time.sleep(0.05)
+    for line in lines:
+        print(line)
 
 
 main()
