@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* applicationName = "shotnote";
 // The desktop entry whose run this is (packaging/linux/shotnote.desktop), by which a server
 // can show the entry's name and icon, and group the notifications of the entry.
 constexpr const char* desktopEntry = "shotnote";
@@ -306,28 +305,30 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
     std::uint32_t replacedId = stored ? takeOver(bus.get(), *stored, deadline) : 0;
 
     Message reply;
+    std::string lastErrorName;
     for (;;) {
         // D-Bus carries UTF-8 only, and refuses a message with a string that is none.
         const Message call = newCall(bus.get(), "Notify");
         if (!call ||
-            sd_bus_message_append(call.get(), "susssasa{sv}i", applicationName, replacedId,
+            sd_bus_message_append(call.get(), "susssasa{sv}i", noticeApplicationName, replacedId,
                                   validUtf8(notice.icon).c_str(), validUtf8(notice.summary).c_str(),
                                   validUtf8(readsMarkup ? escapedBody : notice.body).c_str(), 0, 1,
                                   "desktop-entry", "s", desktopEntry, -1) < 0) {
             failure = "cannot make the call Notify";
             return false;
         }
-        std::string errorName;
-        reply = callWithin(bus.get(), call.get(), "Notify", deadline, failure, &errorName);
+        reply = callWithin(bus.get(), call.get(), "Notify", deadline, failure, &lastErrorName);
         // A notification that another connection still holds, as GNOME Shell refuses to replace
         // it then, is shown as one of its own.
-        if (reply || replacedId == 0 || errorName != "org.freedesktop.DBus.Error.InvalidArgs") {
+        if (reply || replacedId == 0 || lastErrorName != "org.freedesktop.DBus.Error.InvalidArgs") {
             break;
         }
         replacedId = 0;
     }
     if (!reply) {
-        return false;
+        // Plasma refuses a notification that repeats the one it showed less than a second ago:
+        // that one, the same, is still shown, and followed as it was.
+        return lastErrorName == "org.freedesktop.Notifications.Error.ExcessNotificationGeneration";
     }
     std::uint32_t id = 0;
     if (sd_bus_message_read(reply.get(), "u", &id) < 0) {

@@ -128,7 +128,7 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
     const bool error = notice.icon == "dialog-error";
     icon.hIcon = LoadIconA(nullptr, error ? IDI_ERROR : IDI_INFORMATION);
     icon.dwInfoFlags = error ? NIIF_ERROR : NIIF_INFO;
-    copyWide("shotnote", icon.szTip);
+    copyWide(noticeApplicationName, icon.szTip);
     copyWide(notice.summary, icon.szInfoTitle);
     copyWide(notice.body, icon.szInfo);
     if (!Shell_NotifyIconW(NIM_ADD, &icon)) {

@@ -57,8 +57,8 @@ TEST_P(OnTheDesktopsServer, ShowsEveryRunsNotificationAndReplacesOnlyOneStillSho
     const std::string canon = photo(Photo::Canon, "canon.jpg");
     const std::string nikon = photo(Photo::Nikon, "nikon.jpg");
     const std::string noExif = photo(Photo::JpegWithoutExif, "no-exif.jpg");
-    const Notification canonCopied{"Shooting data copied", canonLine, false};
-    const Notification nikonCopied{"Shooting data copied", nikonLine, false};
+    const Notification canonCopied{"Copied: canon.jpg", canonLine, false};
+    const Notification nikonCopied{"Copied: nikon.jpg", nikonLine, false};
 
     RunResult run = session.runNotify({canon});
     EXPECT_EQ(run.exitStatus, 0) << run;
@@ -80,10 +80,9 @@ TEST_P(OnTheDesktopsServer, ShowsEveryRunsNotificationAndReplacesOnlyOneStillSho
     const SpacedRun spaced[] = {
         {noExif,
          255,
-         {"Nothing copied",
-          "The photo has no Exif data: exported and web copies often lose it. Choose the "
-          "camera's original file.\n" +
-              noExif + ": No Exif data found in the file",
+         {"No Exif data: no-exif.jpg",
+          "Exported and web copies often lose it: choose the camera's original file.\n" + noExif +
+              ": No Exif data found in the file",
           true}},
         {canon, 0, canonCopied},
         {nikon, 0, nikonCopied},

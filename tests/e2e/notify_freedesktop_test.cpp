@@ -74,7 +74,7 @@ TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
         EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
         EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, markupLine}));
         EXPECT_EQ(session.notificationsOfLastRun(),
-                  (std::vector<Notification>{{"Shooting data copied", markupLine, false}}));
+                  (std::vector<Notification>{{"Copied: markup.jpg", markupLine, false}}));
         EXPECT_EQ(session.sentNotifications().back().body, markupCase.sentBody);
         session.stopDunst();
     }
@@ -133,7 +133,7 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
     const ShownNotification shown = session.dunst().history().front();
     EXPECT_EQ(shown.id, static_cast<std::int32_t>(first));
     EXPECT_EQ(shown.appName, "shotnote");
-    EXPECT_EQ(shown.summary, "Nothing copied");
+    EXPECT_EQ(shown.summary, "No Exif data: no-exif.jpg");
 
     // So the next run replaces nothing, and gets an id of its own.
     RunResult run = session.runNotify({nikon});
@@ -143,7 +143,7 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
     EXPECT_NE(*lastCall().answeredId, first);
     EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId));
     EXPECT_EQ(session.notificationsOfLastRun(),
-              (std::vector<Notification>{{"Shooting data copied", nikonLine, false}}));
+              (std::vector<Notification>{{"Copied: nikon.jpg", nikonLine, false}}));
 
     // A damaged id file is no id: nothing is replaced, and the new id is stored.
     for (const std::string damaged : {"garbage", "-3", "99999999999 1", "", "12"}) {
@@ -182,7 +182,7 @@ TEST(NotifyFreedesktop, ReachesTheServerWithoutAHelperProgram) {
     EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, canonLine}));
     EXPECT_EQ(session.notificationsOfLastRun(),
-              (std::vector<Notification>{{"Shooting data copied", canonLine, false}}));
+              (std::vector<Notification>{{"Copied: canon.jpg", canonLine, false}}));
     const SentNotification sent = session.sentNotifications().back();
     EXPECT_EQ(sent.desktopEntry, "shotnote");
     EXPECT_EQ(sent.hintNames, std::vector<std::string>{"desktop-entry"});
@@ -325,9 +325,9 @@ TEST(NotifyFreedesktop, SaysWhatIsNeededWithoutADisplay) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{
-                  {"Nothing copied",
-                   "No clipboard could be reached: shotnote needs the display of a desktop "
-                   "session.\nCannot open the clipboard: DISPLAY is not set",
+                  {"No clipboard: canon.jpg",
+                   "shotnote needs the display of a desktop session.\nCannot open the clipboard: "
+                   "DISPLAY is not set",
                    true}}));
 }
 
@@ -343,9 +343,8 @@ TEST(NotifyFreedesktop, ShowsAFileNameThatIsNoUtf8) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{
-                  {"Nothing copied",
-                   "The photo has no Exif data: exported and web copies often lose it. Choose "
-                   "the camera's original file.\n" +
+                  {"No Exif data: caf\xEF\xBF\xBD.jpg",
+                   "Exported and web copies often lose it: choose the camera's original file.\n" +
                        shown + ": No Exif data found in the file",
                    true}}));
 }

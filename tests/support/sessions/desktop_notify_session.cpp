@@ -265,7 +265,10 @@ std::vector<Notification> DesktopNotifySession::notificationsOfLastRun() {
     // The last one, alone on the screen as the server shows it.
     const SentNotification& last = calls.back();
     EXPECT_EQ(last.appName, "shotnote");
-    if (!last.answeredId) {
+    // Plasma refuses a notification that repeats the one it showed less than a second before:
+    // that one is still on the screen.
+    if (!last.answeredId &&
+        last.errorName != "org.freedesktop.Notifications.Error.ExcessNotificationGeneration") {
         ADD_FAILURE() << "the server did not answer the notification: " << last.errorName;
         return sent;
     }

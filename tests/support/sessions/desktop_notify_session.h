@@ -64,7 +64,4 @@ private:
     std::size_t callsBeforeRun_ = 0;
 };
 
-std::unique_ptr<NotifySession> startPlasmaNotifySession();
-std::unique_ptr<NotifySession> startGnomeShellNotifySession();
-
 } // namespace testsupport
