@@ -91,7 +91,16 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
     const std::string nikon = photo(session, Photo::Nikon, "nikon.jpg");
     const std::string noExif = photo(session, Photo::JpegWithoutExif, "no-exif.jpg");
-    const auto lastCall = [&session] { return session.sentNotifications().back(); };
+    // The calls once there are `count` of them: the bus passes a copy of each call and its
+    // answer to the monitor on its own time, which may come after the run has had the answer.
+    const auto sentCalls = [&session](std::size_t count) {
+        waitUntil([&] { return session.sentNotifications().size() >= count; },
+                  std::chrono::seconds(10));
+        return session.sentNotifications();
+    };
+    // The call of the run before, the `calls`-th so far.
+    std::size_t calls = 0;
+    const auto lastCall = [&] { return sentCalls(calls).back(); };
     const auto storedId = [&idFile] {
         const std::string text = fixtures::readFileBytes(idFile);
         return text.substr(0, text.find(' '));
@@ -105,9 +114,11 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
 
     // Three runs in a row, the last one failing: one notification on display, the last one.
     for (const std::string& path : {canon, nikon, noExif}) {
-        session.runNotify({path});
+        const RunResult quick = session.runNotify({path});
+        EXPECT_TRUE(quick.exited && quick.err.empty()) << quick;
     }
-    const std::vector<SentNotification> three = session.sentNotifications();
+    calls = 3;
+    const std::vector<SentNotification> three = sentCalls(calls);
     ASSERT_EQ(three.size(), 3u);
     ASSERT_TRUE(three[0].answeredId);
     const std::uint32_t first = *three[0].answeredId;
@@ -137,6 +148,7 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
 
     // So the next run replaces nothing, and gets an id of its own.
     RunResult run = session.runNotify({nikon});
+    ++calls;
     EXPECT_EQ(run.exitStatus, 0) << run;
     EXPECT_EQ(lastCall().replacesId, 0u);
     ASSERT_TRUE(lastCall().answeredId);
@@ -150,6 +162,7 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
         SCOPED_TRACE("id file \"" + damaged + "\"");
         fixtures::writeFileBytes(idFile, damaged + "\n");
         run = session.runNotify({canon});
+        ++calls;
         EXPECT_EQ(run.exitStatus, 0) << run;
         EXPECT_EQ(lastCall().replacesId, 0u);
         ASSERT_TRUE(lastCall().answeredId);
@@ -160,6 +173,7 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
     // Without a runtime folder no id is kept: two runs leave two notifications.
     for (const std::string& path : {canon, nikon}) {
         run = session.runNotifyWith({path}, {"XDG_RUNTIME_DIR"});
+        ++calls;
         EXPECT_EQ(run.exitStatus, 0) << run;
         EXPECT_EQ(lastCall().replacesId, 0u);
     }
