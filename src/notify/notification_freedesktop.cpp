@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 // The server is reached through sd-bus (libsystemd), which only shotnote-notify links: no
 // helper program is started, which would cost more than the rest of the run, and sd-bus needs
@@ -206,8 +207,10 @@ std::uint32_t takeOver(sd_bus* bus, const StoredNotification& stored, RunDeadlin
     if (sd_bus_get_unique_name(bus, &ourName) < 0 || !storeNotification({stored.id, ourName})) {
         return stored.id;
     }
+    // It sees its file replaced, and leaves within milliseconds.
     const auto handOver = std::min(deadline, std::chrono::steady_clock::now() + handOverLimit);
     while (connectionIsThere(bus, stored.follower, handOver)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return stored.id;
 }
