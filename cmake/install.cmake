@@ -33,24 +33,38 @@ if(TARGET shotnote-notify)
   install(FILES packaging/common/notify.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
   # "Copy shooting data" on the context menu of photos in the file managers that read such
-  # items from a system folder: Dolphin's service menu, Nemo's action, Caja's file-manager
-  # action (caja-actions) and a Nautilus extension (nautilus-python). Each offers it for the
-  # photo types of the desktop entry, read from there so that the list is written once.
+  # items from a system folder: Dolphin's service menu, Nemo's action, and an extension of
+  # Nautilus (nautilus-python) and of Caja (python-caja). Each offers it for the photo types of
+  # the desktop entry, read from there so that the list is written once.
   file(STRINGS packaging/linux/shotnote.desktop mime_type_line REGEX "^MimeType=")
   string(REGEX REPLACE "^MimeType=" "" SHOTNOTE_PHOTO_MIME_TYPES "${mime_type_line}")
   # file(STRINGS) keeps the line one list element by escaping its semicolons.
   string(REPLACE "\\;" ";" SHOTNOTE_PHOTO_MIME_TYPES "${SHOTNOTE_PHOTO_MIME_TYPES}")
-  set(file_manager_items
-    "dolphin/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/kio/servicemenus"
-    "nemo/shotnote.nemo_action|${CMAKE_INSTALL_DATADIR}/nemo/actions"
-    "caja/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/file-manager/actions"
-    "nautilus/shotnote.py|${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions")
-  foreach(item IN LISTS file_manager_items)
+  foreach(item "dolphin/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/kio/servicemenus"
+               "nemo/shotnote.nemo_action|${CMAKE_INSTALL_DATADIR}/nemo/actions")
     string(REPLACE "|" ";" item "${item}")
     list(GET item 0 file)
     list(GET item 1 destination)
     configure_file(packaging/linux/file-managers/${file}.in file-managers/${file} @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file} DESTINATION ${destination})
+  endforeach()
+  # One extension for both, which differ in the name of their module and of their folder.
+  # python-caja reads the system's extensions from its own prefix's folder alone
+  # (/usr/share/caja-python/extensions), and each user's from ~/.local/share.
+  foreach(SHOTNOTE_FILE_MANAGER_NAME "Nautilus (GNOME Files)" "Caja")
+    if(SHOTNOTE_FILE_MANAGER_NAME STREQUAL "Caja")
+      set(SHOTNOTE_FILE_MANAGER_MODULE Caja)
+      set(SHOTNOTE_FILE_MANAGER_EXTENSION python-caja)
+      set(extensions_folder caja-python/extensions)
+    else()
+      set(SHOTNOTE_FILE_MANAGER_MODULE Nautilus)
+      set(SHOTNOTE_FILE_MANAGER_EXTENSION nautilus-python)
+      set(extensions_folder nautilus-python/extensions)
+    endif()
+    string(TOLOWER ${SHOTNOTE_FILE_MANAGER_MODULE} file_manager)
+    set(extension ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file_manager}/shotnote.py)
+    configure_file(packaging/linux/file-managers/nautilus-caja/shotnote.py.in ${extension} @ONLY)
+    install(FILES ${extension} DESTINATION ${CMAKE_INSTALL_DATADIR}/${extensions_folder})
   endforeach()
   # Thunar reads custom actions only from each user's own uca.xml: the command that a user runs
   # to add the action there, or to remove it.

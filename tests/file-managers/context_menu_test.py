@@ -8,7 +8,7 @@ of photos and a text file, the test selects files (through the accessibility bus
 mouse where the view offers no selection there), opens the context menu (Shift+F10, or a
 right-click), and reads the items that the menu shows:
 
-- one photo, and two photos: the item is offered;
+- one photo, and two photos: the item is offered, once, on the menu itself;
 - the text file, and a photo with the text file: it is not;
 - on two photos, it chooses the item from the keyboard (Nautilus: through the item's action)
   and reads the clipboard back: both lines, in the file manager's order.
@@ -69,9 +69,15 @@ class FileManager:
 FILE_MANAGERS = {
     "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], ("icon",), ("layered pane",),
                         keeps_hidden_items=True),
-    # Caja shows the items of its actions extension (caja-actions) in a submenu of their own.
+    # python-caja reads the extensions of the system from its own /usr/share alone, and each
+    # user's from the user's data folder: the installed extension is linked there, where an
+    # install into ~/.local puts it. Caja's actions extension (caja-actions) is installed too:
+    # it must not add a second item.
     "caja": FileManager(["caja", "--no-desktop"], ("icon",), ("layered pane",),
-                        keeps_hidden_items=True),
+                        keeps_hidden_items=True,
+                        setup=[["sh", "-c", 'mkdir -p "$XDG_DATA_HOME/caja-python/extensions" && '
+                                'ln -s "$0" "$XDG_DATA_HOME/caja-python/extensions/"',
+                                f"{PREFIX}/share/caja-python/extensions/shotnote.py"]]),
     # Qt offers its accessibility tree only where asked to. Dolphin 22 (Qt 5) shows its files
     # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
     # click would open the file, as KDE's single-click default does; users who select by
@@ -541,6 +547,10 @@ class AccessibleFileManager:
         self.session.run(["xdotool", "key", key])
         wait_for(f"the focus to move ({key})", lambda: self.focused_item is not previous)
 
+    def on_the_menu_itself(self, item):
+        """Whether `item` is on the context menu itself, not in a submenu of it."""
+        return self.menu_holding(item).path == self.menu.path
+
     def menu_closed(self):
         return self.menu_window not in self.session.shown_windows()
 
@@ -571,6 +581,7 @@ class ContextMenu(unittest.TestCase):
         cls.session.end()
 
     def test_offered_for_photos_only(self):
+        # Offered: once, on the menu itself.
         cases = [
             (["canon.jpg"], True),
             (["canon.jpg", "nikon.jpg"], True),
@@ -580,11 +591,14 @@ class ContextMenu(unittest.TestCase):
         for names, offered in cases:
             with self.subTest(names=names):
                 try:
-                    items = [self.manager.name_of(item)
-                             for item in self.manager.open_context_menu(names)]
+                    items = self.manager.open_context_menu(names)
+                    shown = [self.manager.name_of(item) for item in items]
+                    ours = [item for item in items if self.manager.name_of(item) == ITEM]
+                    on_the_menu = [self.manager.on_the_menu_itself(item) for item in ours]
                 finally:
                     self.manager.close_menu()
-                self.assertEqual(ITEM in items, offered, f"the menu shows {items}")
+                self.assertEqual(on_the_menu, [True] if offered else [],
+                                 f"the menu shows {shown}")
 
     def test_copies_the_lines_of_two_photos(self):
         self.addCleanup(self.manager.close_menu)
