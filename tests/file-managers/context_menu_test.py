@@ -10,14 +10,20 @@ right-click), and reads the items that the menu shows:
 
 - one photo, and two photos: the item is offered, once, on the menu itself;
 - the text file, and a photo with the text file: it is not;
-- on two photos, it chooses the item from the keyboard (Nautilus: through the item's action)
-  and reads the clipboard back: both lines, in the file manager's order.
+- on two photos, and on photos whose names a shell or a desktop entry would take apart, it
+  chooses the item from the keyboard (Nautilus: through the item's action) and reads back what
+  shotnote-notify was given and what the clipboard holds: every photo's path whole, and the
+  lines in the file manager's order.
+
+What shotnote-notify is given is kept by a small script of the test's own, first on PATH, which
+writes its arguments down and then runs the installed program with them.
 
 Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS SHOWN_WINDOWS
        [unittest options]
 (FILE_MANAGER: nemo, dolphin, caja, thunar or nautilus; SHOWN_WINDOWS: the program that lists
 the X server's shown windows)"""
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -31,6 +37,25 @@ from gi.repository import GLib
 ITEM = "Copy shooting data"
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 NIKON_LINE = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
+
+# Names that a shell, or a desktop entry's field codes, would take apart, each of which a file
+# manager must hand over whole: quotes; a command substitution, backticks and the shell's ; & |
+# and >; the field codes of a desktop entry's Exec; names that read as shotnote-notify's
+# options; letters beyond ASCII; 250 bytes, near the 255 that file systems allow a name; and
+# newlines. Each is a copy of the Canon or the Nikon photo, in turn.
+HOSTILE_NAMES = [
+    "it's \"quoted\".jpg",
+    "$(touch injected) `touch injected`; a & b | c > d.jpg",
+    "%F %U %f.jpg",
+    "-pat X.jpg",
+    "--help.jpg",
+    "Ünïcödé 写真 📷.jpg",
+    "long " + "x" * 241 + ".jpg",
+    "a\nb.jpg",
+    "two\n\nnewlines\n.jpg",
+]
+HOSTILE_LINES = {name: (CANON_LINE, NIKON_LINE)[index % 2]
+                 for index, name in enumerate(HOSTILE_NAMES)}
 
 if len(sys.argv) < 5:
     raise SystemExit(__doc__)
@@ -82,7 +107,8 @@ FILE_MANAGERS = {
     # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
     # click would open the file, as KDE's single-click default does; users who select by
     # clicking turn that off, as here.
-    "dolphin": FileManager(["dolphin"], ("table cell", "list item"), ("table", "list"),
+    "dolphin": FileManager(["dolphin", "-geometry", "1000x760+0+0"], ("table cell", "list item"),
+                           ("table", "list"),
                            {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                             "QT_QPA_PLATFORM": "xcb"},
                            {"kdeglobals": "[KDE]\nSingleClick=false\n"}),
@@ -96,6 +122,10 @@ FILE_MANAGERS = {
                                     '<channel name="thunar" version="1.0">\n'
                                     '  <property name="last-view" type="string"'
                                     ' value="ThunarDetailsView"/>\n'
+                                    '  <property name="last-window-width" type="int"'
+                                    ' value="1000"/>\n'
+                                    '  <property name="last-window-height" type="int"'
+                                    ' value="760"/>\n'
                                     '</channel>\n'},
                           setup=[["shotnote-thunar-action", "add"]]),
     # GTK 4 draws with OpenGL, which on Xvfb is Mesa's llvmpipe; now and then (about 1 start
@@ -109,7 +139,9 @@ FILE_MANAGERS = {
     # accessibility bus.
     "nautilus": FileManager(["nautilus", "--new-window"], ("table cell",), ("table",),
                             {"GSK_RENDERER": "cairo"}, keeps_hidden_items=True,
-                            places_on_screen=False, activates_on_return=False),
+                            places_on_screen=False, activates_on_return=False,
+                            setup=[["gsettings", "set", "org.gnome.nautilus.window-state",
+                                    "initial-size", "(1000, 760)"]]),
 }
 
 
@@ -144,8 +176,20 @@ class Session:
             os.makedirs(folder, mode=0o700)
         self.photos = folders["photos"]
         subprocess.run([MAKE_PHOTOS, "tests", self.photos], check=True, stdout=subprocess.DEVNULL)
+        # The photos that the tests choose, few enough for every view to show them at once.
+        for name in os.listdir(self.photos):
+            if name not in ("canon.jpg", "canon.png", "nikon.jpg"):
+                os.remove(os.path.join(self.photos, name))
         with open(os.path.join(self.photos, "notes.txt"), "w") as notes:
             notes.write("Not a photo.\n")
+        for name, line in HOSTILE_LINES.items():
+            shutil.copyfile(os.path.join(self.photos, "canon.jpg" if line == CANON_LINE
+                                         else "nikon.jpg"), os.path.join(self.photos, name))
+        programs = os.path.join(self.root, "bin")
+        self.notify_runs_folder = os.path.join(self.root, "runs")
+        os.makedirs(programs)
+        os.makedirs(self.notify_runs_folder)
+        self.write_notify_recorder(os.path.join(programs, "shotnote-notify"))
 
         self.environment = {
             key: value for key, value in os.environ.items()
@@ -157,7 +201,7 @@ class Session:
             "XDG_DATA_HOME": folders["data"], "XDG_CACHE_HOME": folders["cache"],
             "XDG_RUNTIME_DIR": folders["runtime"],
             "XDG_DATA_DIRS": f"{PREFIX}/share:/usr/local/share:/usr/share",
-            "PATH": f"{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
+            "PATH": f"{programs}:{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
         # -noreset: a server resets whenever its last client leaves, and refuses a client that
@@ -177,6 +221,33 @@ class Session:
         # The test's own calls to the accessibility bus go through the same session.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.environment["DBUS_SESSION_BUS_ADDRESS"]
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
+
+    def write_notify_recorder(self, path):
+        """shotnote-notify as the file manager finds it on PATH: a script that writes down its
+        arguments, each ended by a NUL byte, in a file of its own per run, named by the time
+        the run began, and then runs the installed program with them."""
+        runs, program = (shlex.quote(folder) for folder in (self.notify_runs_folder,
+                                                            f"{PREFIX}/bin/shotnote-notify"))
+        with open(path, "w") as script:
+            script.write("#!/bin/sh\n"
+                         f"run={runs}/$(date +%s%N).$$\n"
+                         "printf '%s\\0' \"$@\" >\"$run.part\" && mv \"$run.part\" \"$run\"\n"
+                         f'exec {program} "$@"\n')
+        os.chmod(path, 0o755)
+
+    def notify_runs(self):
+        """The arguments of each run of shotnote-notify so far, in the order the runs began."""
+        runs = []
+        for name in sorted((name for name in os.listdir(self.notify_runs_folder)
+                            if not name.endswith(".part")),
+                           key=lambda name: int(name.split(".")[0])):
+            with open(os.path.join(self.notify_runs_folder, name), "rb") as run:
+                runs.append([os.fsdecode(argument) for argument in run.read().split(b"\0")[:-1]])
+        return runs
+
+    def forget_notify_runs(self):
+        for name in os.listdir(self.notify_runs_folder):
+            os.remove(os.path.join(self.notify_runs_folder, name))
 
     def start(self, argv, environment=None, **options):
         # From the home, as a desktop starts programs: where they start matters to a file
@@ -600,15 +671,39 @@ class ContextMenu(unittest.TestCase):
                 self.assertEqual(on_the_menu, [True] if offered else [],
                                  f"the menu shows {shown}")
 
-    def test_copies_the_lines_of_two_photos(self):
+    def choose_our_item(self, names):
         self.addCleanup(self.manager.close_menu)
-        self.session.seed_clipboard("seeded")
-        items = self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])
+        items = self.manager.open_context_menu(names)
         item = next((item for item in items if self.manager.name_of(item) == ITEM), None)
         self.assertIsNotNone(item, f"the menu shows {list(map(self.manager.name_of, items))}")
         self.manager.choose(item)
+
+    def test_copies_the_lines_of_two_photos(self):
+        self.session.seed_clipboard("seeded")
+        self.choose_our_item(["canon.jpg", "nikon.jpg"])
         expected = CANON_LINE + "\n" + NIKON_LINE
         wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
+
+    def test_hands_over_each_name_whole(self):
+        # Chosen on all of them at once: every path reaches shotnote-notify as one argument,
+        # byte for byte, nothing else runs, and each photo's line is on the clipboard, in the
+        # order of the arguments.
+        self.session.forget_notify_runs()
+        self.session.seed_clipboard("seeded")
+        self.choose_our_item(HOSTILE_NAMES)
+        runs = wait_for("shotnote-notify to run", self.session.notify_runs)
+        paths = {os.path.join(self.session.photos, name): line
+                 for name, line in HOSTILE_LINES.items()}
+        self.assertEqual(len(runs), 1, runs)
+        self.assertEqual(sorted(runs[0]), sorted(paths))
+        expected = "\n".join(paths[path] for path in runs[0])
+        try:
+            wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it holds {self.session.clipboard()!r}") from None
+        injected = [folder for folder, _, files in os.walk(self.session.root)
+                    if "injected" in files]
+        self.assertEqual(injected, [], "a shell ran the command in a file's name")
 
 
 if __name__ == "__main__":
