@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The "Copy shooting data" item of a real file manager's context menu, read from the running
-program through the accessibility bus (AT-SPI), as a screen reader reads it.
+program through the accessibility bus (AT-SPI), as a screen reader reads it, and what a
+double-click on a photo opens there.
 
 The file manager runs on a private X server and session bus, with a home of its own, and finds
 shotnote's items in an installed tree (XDG_DATA_DIRS) and shotnote-notify on PATH. On a folder
@@ -8,12 +9,14 @@ of photos and a text file, the test selects files (through the accessibility bus
 mouse where the view offers no selection there), opens the context menu (Shift+F10, or a
 right-click), and reads the items that the menu shows:
 
-- one photo, and two photos: the item is offered, once, on the menu itself;
+- one photo, and two photos: the item is offered, once, on the menu itself, and never first;
 - the text file, and a photo with the text file: it is not;
 - on two photos, and on photos whose names a shell or a desktop entry would take apart, it
   chooses the item from the keyboard (Nautilus: through the item's action) and reads back what
   shotnote-notify was given and what the clipboard holds: every photo's path whole, and the
-  lines in the file manager's order.
+  lines in the file manager's order;
+- a double-click on a JPEG photo opens the photo viewer, and one on a PNG photo, which no
+  program on the machine is left to open, opens none; neither runs shotnote-notify.
 
 What shotnote-notify is given is kept by a small script of the test's own, first on PATH, which
 writes its arguments down and then runs the installed program with them.
@@ -21,7 +24,9 @@ writes its arguments down and then runs the installed program with them.
 Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS SHOWN_WINDOWS
        [unittest options]
 (FILE_MANAGER: nemo, dolphin, caja, thunar or nautilus; SHOWN_WINDOWS: the program that lists
-the X server's shown windows)"""
+the X server's shown windows; the installed tree's desktop entries are registered, as a
+package's are, by update-desktop-database)"""
+import glob
 import os
 import shlex
 import shutil
@@ -57,6 +62,10 @@ HOSTILE_NAMES = [
 HOSTILE_LINES = {name: (CANON_LINE, NIKON_LINE)[index % 2]
                  for index, name in enumerate(HOSTILE_NAMES)}
 
+# The photo viewer of the double-click: Xfce's Ristretto, a program of its own that opens JPEG
+# and PNG photos.
+VIEWER = "org.xfce.ristretto.desktop"
+
 if len(sys.argv) < 5:
     raise SystemExit(__doc__)
 FILE_MANAGER, PREFIX, MAKE_PHOTOS, SHOWN_WINDOWS = sys.argv[1:5]
@@ -91,6 +100,17 @@ class FileManager:
         self.view_roles = view_roles
 
 
+# A menu of every installed program, as the Desktop Menu rules write one.
+APPLICATIONS_MENU = """<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
+ "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">
+<Menu>
+  <Name>Applications</Name>
+  <DefaultAppDirs/>
+  <DefaultDirectoryDirs/>
+  <Include><All/></Include>
+</Menu>
+"""
+
 FILE_MANAGERS = {
     "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], ("icon",), ("layered pane",),
                         keeps_hidden_items=True),
@@ -106,12 +126,16 @@ FILE_MANAGERS = {
     # Qt offers its accessibility tree only where asked to. Dolphin 22 (Qt 5) shows its files
     # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
     # click would open the file, as KDE's single-click default does; users who select by
-    # clicking turn that off, as here.
+    # clicking turn that off, as here. KDE's list of programs, from which Dolphin takes the one
+    # that opens a file, is built along the desktop's applications menu: KDE Frameworks 5 ship
+    # theirs (kf5-applications.menu), 6 leave it to Plasma (plasma-workspace), which a menu of
+    # the user's own stands for here.
     "dolphin": FileManager(["dolphin", "-geometry", "1000x760+0+0"], ("table cell", "list item"),
                            ("table", "list"),
                            {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                             "QT_QPA_PLATFORM": "xcb"},
-                           {"kdeglobals": "[KDE]\nSingleClick=false\n"}),
+                           {"kdeglobals": "[KDE]\nSingleClick=false\n",
+                            "menus/applications.menu": APPLICATIONS_MENU}),
     # Thunar's custom actions are each user's own: its user adds shotnote's with the command
     # the package installs. Thunar's icon view shows no files on the accessibility bus; its
     # details view (View > Detailed View) shows each as a row of cells.
@@ -161,6 +185,32 @@ def wait_for(what, condition, seconds=30):
         time.sleep(0.1)
 
 
+def desktop_entries(data_folders):
+    """The desktop entries of the data folders: {desktop file id: path}. Of two entries with one
+    id, the one in the earlier folder is the one that counts."""
+    entries = {}
+    for folder in data_folders:
+        applications = os.path.join(folder, "applications")
+        for path in sorted(glob.glob(os.path.join(applications, "**", "*.desktop"),
+                                     recursive=True)):
+            entries.setdefault(os.path.relpath(path, applications).replace("/", "-"), path)
+    return entries
+
+
+def entry_values(path):
+    """The keys of an entry's [Desktop Entry] group: {key: value}."""
+    values, group = {}, None
+    with open(path, encoding="utf-8", errors="replace") as entry:
+        for line in entry:
+            line = line.strip()
+            if line.startswith("["):
+                group = line
+            elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                values.setdefault(key.strip(), value.strip())
+    return values
+
+
 class Session:
     """A private X server and session bus, a home and a folder of photos, and everything that
     they start, which the session ends by the mark that each of its processes carries in its
@@ -204,6 +254,7 @@ class Session:
             "PATH": f"{programs}:{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
+        self.viewer = self.leave_one_photo_viewer(folders["config"])
         # -noreset: a server resets whenever its last client leaves, and refuses a client that
         # connects meanwhile. The accessibility library opens and closes the display while the
         # file manager starts, which made the file manager fail now and then.
@@ -249,6 +300,33 @@ class Session:
         for name in os.listdir(self.notify_runs_folder):
             os.remove(os.path.join(self.notify_runs_folder, name))
 
+    def leave_one_photo_viewer(self, config_home):
+        """Leaves the photo viewer alone to open JPEG photos, and no program to open PNG
+        photos, whatever this machine has installed: the user's mimeapps.list removes every
+        other program's association with JPEG, and every program's with PNG, as the MIME
+        Applications Associations rules let a user say that a program does not open a type
+        (GLib and KDE read them). shotnote's own files are left as they are. Returns the
+        viewer's program, as a path."""
+        data_folders = self.environment["XDG_DATA_DIRS"].split(":")
+        entries = desktop_entries(data_folders)
+        if VIEWER not in entries:
+            raise AssertionError(f"the photo viewer {VIEWER} is missing (package ristretto)")
+        removed = {"image/jpeg": [], "image/png": []}
+        for desktop_id, path in entries.items():
+            if path.startswith(PREFIX + "/"):
+                continue
+            types = entry_values(path).get("MimeType", "").split(";")
+            for photo_type, programs in removed.items():
+                kept = photo_type == "image/jpeg" and desktop_id == VIEWER
+                if photo_type in types and not kept:
+                    programs.append(desktop_id)
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as associations:
+            associations.write("[Removed Associations]\n" + "".join(
+                f"{photo_type}={';'.join(programs)};\n"
+                for photo_type, programs in removed.items() if programs))
+        program = shlex.split(entry_values(entries[VIEWER])["Exec"])[0]
+        return os.path.realpath(shutil.which(program, path=self.environment["PATH"]))
+
     def start(self, argv, environment=None, **options):
         # From the home, as a desktop starts programs: where they start matters to a file
         # manager's extension that looks for a program relative to it.
@@ -288,6 +366,19 @@ class Session:
                 sys.stderr.write("The file manager's output:\n" + log.read()[-4000:])
         except OSError:
             pass
+
+    def programs_started(self, program):
+        """The processes of the session that run `program` (a path): {pid: arguments}."""
+        started = {}
+        for pid in self.marked_processes():
+            try:
+                if os.path.realpath(f"/proc/{pid}/exe") == program:
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        started[pid] = [os.fsdecode(argument)
+                                        for argument in cmdline.read().split(b"\0")[:-1]]
+            except OSError:
+                pass  # a process that has ended meanwhile
+        return started
 
     def marked_processes(self):
         marked = []
@@ -464,12 +555,13 @@ class AccessibleFileManager:
         except AssertionError as error:
             raise AssertionError(f"{error}; selected: {sorted(selected())}") from None
 
-    def click(self, file, modifier=None, button="1"):
+    def click(self, file, modifier=None, button="1", repeat=1):
         # On the name, at the foot of the file's cell: without an icon theme, the icon above it
         # is not drawn and takes no clicks. Each click aims 8 px left or right of the middle, in
         # turn, as a hand never comes back to the same pixel: GTK counts a press within the
         # double-click time and distance (5 px) of the one before as a second press, and
-        # Nautilus 48 opens a context menu on a first press only.
+        # Nautilus 48 opens a context menu on a first press only. The presses of one
+        # double-click fall on one place, 80 ms apart.
         self.click_side = -self.click_side
         if self.manager.places_on_screen:
             x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
@@ -480,7 +572,39 @@ class AccessibleFileManager:
         keys = (["keydown", modifier], ["keyup", modifier]) if modifier else ([], [])
         self.session.run(["xdotool", "mousemove", str(x + width // 2 + self.click_side),
                           str(y + height - 12)]
-                         + keys[0] + ["click", button] + keys[1])
+                         + keys[0] + ["click", "--repeat", str(repeat), "--delay", "80", button]
+                         + keys[1])
+
+    def double_click(self, name):
+        """Opens the file `name` as its user does: a double-click, or, where the view gives its
+        files no places (Nemo's icons), Return on the file selected alone, which opens it in
+        the same way."""
+        files = self.files()
+        if "Component" in files[name].get_interfaces():
+            self.click(files[name], repeat=2)
+        else:
+            if not self.select_through_the_view(files, [name]):
+                self.select_with_the_mouse(files, [name])
+            self.view.queryComponent().grabFocus()
+            self.session.run(["xdotool", "key", "Return"])
+
+    def dialogs(self):
+        """The file manager's dialogs that are shown, such as one that asks which program
+        should open a file: windows of their own, or (libadwaita's) inside the window."""
+        return self.descendants(lambda accessible: accessible.getRoleName() in ("dialog", "alert")
+                                and accessible.getState().contains(self.pyatspi.STATE_VISIBLE))
+
+    def close_dialogs(self, windows_before):
+        """Closes the dialogs that the file manager opened since `windows_before` were shown,
+        as its user does: Escape, in the dialog's window, or in the file manager's own where the
+        dialog is inside it."""
+        windows = {window: geometry for window, geometry in self.session.shown_windows().items()
+                   if geometry[4] == self.process.pid}
+        new = [window for window in windows if window not in windows_before]
+        largest = max(windows, key=lambda window: windows[window][2] * windows[window][3])
+        for window in new or [largest]:
+            self.session.run(["xdotool", "windowfocus", "--sync", window, "key", "Escape"])
+        wait_for("the dialogs to close", lambda: not self.dialogs())
 
     def window_origin(self):
         """Where the file manager's window lies on the screen: the largest window it shows."""
@@ -652,7 +776,8 @@ class ContextMenu(unittest.TestCase):
         cls.session.end()
 
     def test_offered_for_photos_only(self):
-        # Offered: once, on the menu itself.
+        # Offered: once, on the menu itself. Never the menu's first item, where a file
+        # manager puts the program that opens the file (Dolphin: "Open with ...").
         cases = [
             (["canon.jpg"], True),
             (["canon.jpg", "nikon.jpg"], True),
@@ -670,6 +795,7 @@ class ContextMenu(unittest.TestCase):
                     self.manager.close_menu()
                 self.assertEqual(on_the_menu, [True] if offered else [],
                                  f"the menu shows {shown}")
+                self.assertNotIn(ITEM, shown[0], f"the menu shows {shown}")
 
     def choose_our_item(self, names):
         self.addCleanup(self.manager.close_menu)
@@ -704,6 +830,50 @@ class ContextMenu(unittest.TestCase):
         injected = [folder for folder, _, files in os.walk(self.session.root)
                     if "injected" in files]
         self.assertEqual(injected, [], "a shell ran the command in a file's name")
+
+    def test_double_click_opens_the_photo_in_the_viewer(self):
+        opened = self.open_by_double_click("canon.jpg")
+        path = os.path.join(self.session.photos, "canon.jpg")
+        viewers = opened["viewers"]
+        self.assertEqual(opened["clipboard"], "seeded")
+        self.assertEqual(opened["notify runs"], [])
+        self.assertEqual(len(viewers), 1, f"{self.session.viewer}: {viewers}")
+        arguments = list(viewers.values())[0]
+        self.assertTrue(path in arguments or GLib.filename_to_uri(path) in arguments,
+                        f"the viewer runs with {arguments}")
+
+    def test_double_click_without_a_viewer_opens_nothing(self):
+        # The file manager says that no program opens the photo, or asks for one.
+        opened = self.open_by_double_click("canon.png")
+        self.assertEqual(opened["clipboard"], "seeded")
+        self.assertEqual(opened["notify runs"], [])
+        self.assertEqual(opened["viewers"], {})
+        self.assertNotEqual(opened["dialogs"], [])
+
+    def open_by_double_click(self, name):
+        """Double-clicks the photo `name` and waits until the viewer runs, the file manager
+        shows a dialog, shotnote-notify runs or the clipboard changes. What then is: viewers,
+        dialogs, notify runs and clipboard. The viewer is ended and the dialogs closed."""
+        self.session.forget_notify_runs()
+        self.session.seed_clipboard("seeded")
+        windows = self.session.shown_windows()
+        self.manager.double_click(name)
+
+        def opened():
+            state = {"viewers": self.session.programs_started(self.session.viewer),
+                     "dialogs": [dialog.name for dialog in self.manager.dialogs()],
+                     "notify runs": self.session.notify_runs(),
+                     "clipboard": self.session.clipboard()}
+            return state if (state["viewers"] or state["dialogs"] or state["notify runs"]
+                             or state["clipboard"] != "seeded") else None
+
+        state = wait_for(f"what a double-click on {name} opens", opened)
+        for pid in state["viewers"]:
+            os.kill(pid, signal.SIGTERM)
+        wait_for("the viewer to end",
+                 lambda: not self.session.programs_started(self.session.viewer))
+        self.manager.close_dialogs(windows)
+        return state
 
 
 if __name__ == "__main__":
