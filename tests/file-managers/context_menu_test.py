@@ -590,9 +590,12 @@ class AccessibleFileManager:
 
     def dialogs(self):
         """The file manager's dialogs that are shown, such as one that asks which program
-        should open a file: windows of their own, or (libadwaita's) inside the window."""
+        should open a file: windows of their own, or, as libadwaita 1.7 shows them, inside the
+        window (Nautilus 48: the window, a panel, the dialog). The walk goes no deeper, as each
+        accessible it reads is a call on the bus."""
         return self.descendants(lambda accessible: accessible.getRoleName() in ("dialog", "alert")
-                                and accessible.getState().contains(self.pyatspi.STATE_VISIBLE))
+                                and accessible.getState().contains(self.pyatspi.STATE_VISIBLE),
+                                max_depth=3)
 
     def close_dialogs(self, windows_before):
         """Closes the dialogs that the file manager opened since `windows_before` were shown,
