@@ -73,9 +73,9 @@ TEST_P(DamagedPhotoSweep, EveryVariantEndsCleanlyAndQuickly) {
                           std::chrono::seconds(5)))
         << holdersOn(server->display()).size() << " holders alive after " << successes
         << " successful runs";
-    EXPECT_TRUE(
-        waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, std::chrono::seconds(5)))
-        << "a shotnote process stays a zombie";
+    EXPECT_TRUE(waitUntil([&] { return unreapedZombiesOn(server->display()).empty(); },
+                          std::chrono::seconds(5)))
+        << "a process of the test stays a zombie";
     // The undamaged parts of the sweep must still read: a sweep where everything fails would
     // say nothing about the success path.
     EXPECT_GT(successes, 0u) << "no variant of the " << format.name << " photo was read";

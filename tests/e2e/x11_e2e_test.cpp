@@ -215,8 +215,8 @@ TEST_F(ShotnoteOnXvfb, RepeatedRunsLeaveOneHolderServingTheLatestLine) {
     }
 
     EXPECT_EQ(holders().size(), 1u);
-    EXPECT_TRUE(waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, settleLimit))
-        << "a shotnote process stays a zombie";
+    EXPECT_TRUE(waitUntil([&] { return unreapedZombiesOn(display()).empty(); }, settleLimit))
+        << "a process of the test stays a zombie";
 }
 
 // ---------------------------------------------------------------------------------------------
