@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,6 +29,56 @@ constexpr auto runLimit = std::chrono::seconds(5);
 constexpr int parallelRuns = 3;
 
 class DamagedPhotoSweep : public ::testing::TestWithParam<PhotoFormat> {};
+
+// The least number of variants of each family that each format's photo gives, so that a field
+// walker that stops finding its fields shows. Cuts and flips are spread over every file alike.
+// The Exif block, where a format carries it as a TIFF structure, holds two IFDs (IFD0: the
+// model and the Exif IFD's offset; the Exif IFD: four entries) with four values beyond their
+// entries (the model and three rationals). The containers hold the segments, chunks and boxes
+// that the library writes for them. A PNG keeps the Exif block compressed in a text chunk,
+// where no field can be found.
+const std::map<std::string, std::map<std::string, std::size_t>> leastVariants = [] {
+    const std::map<std::string, std::size_t> spread{{"truncation", 17}, {"inverted byte", 16}};
+    std::map<std::string, std::size_t> exif = spread;
+    exif.insert({{"TIFF first IFD offset", 3},
+                 {"IFD entry count", 6},
+                 {"IFD entry value count", 18},
+                 {"IFD value offset", 16},
+                 {"sub-IFD offset", 4},
+                 {"next IFD offset", 6}});
+    const auto with = [](std::map<std::string, std::size_t> families,
+                         const std::map<std::string, std::size_t>& more) {
+        families.insert(more.begin(), more.end());
+        return families;
+    };
+    return std::map<std::string, std::map<std::string, std::size_t>>{
+        {"Jpeg", with(exif, {{"JPEG segment length", 25}})},
+        {"Heic", with(exif, {{"BMFF box size", 35},
+                             {"BMFF iloc item count", 3},
+                             {"BMFF iloc extent count", 2},
+                             {"BMFF iloc extent offset", 5},
+                             {"BMFF iloc extent length", 5}})},
+        {"Tiff", exif},
+        {"Png", with(spread, {{"PNG chunk length", 25}})},
+        {"WebP", with(exif, {{"RIFF size", 5}, {"RIFF chunk size", 15}})},
+        {"Jpeg2000", with(exif, {{"BMFF box size", 32}})},
+    };
+}();
+
+TEST_P(DamagedPhotoSweep, VariantsOfEveryFamilyAreThere) {
+    const PhotoFormat& format = GetParam();
+    fixtures::TempDir folder;
+    const std::string original = folder.path(std::string("original.") + format.extension);
+    format.makePhoto(original, fixtures::canonExif());
+    std::map<std::string, std::size_t> families;
+    for (const damage::Variant& variant :
+         damage::damagedVariants(fixtures::readFileBytes(original), format.container)) {
+        ++families[variant.family];
+    }
+    for (const auto& [family, least] : leastVariants.at(format.name)) {
+        EXPECT_GE(families[family], least) << format.name << ": " << family;
+    }
+}
 
 TEST_P(DamagedPhotoSweep, EveryVariantEndsCleanlyAndQuickly) {
     const PhotoFormat& format = GetParam();
