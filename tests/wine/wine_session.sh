@@ -236,17 +236,20 @@ start_traced_desktop() {
 }
 
 # notify_run NAME PROGRAM ARGUMENTS...: runs the notifying PROGRAM with the clipboard seeded;
-# sets `status`; its output is in $work/NAME.out, and what was traced meanwhile in
-# $work/NAME.tray, with what the trace writes escaped (\XXXX, \\, \") unescaped, in UTF-8; a
-# line end stays \n. The clipboard is read back into $work/NAME.clip.
+# sets `status`, and `run_ms`, the time the run took in ms; its output is in $work/NAME.out, and
+# what was traced meanwhile in $work/NAME.tray, with what the trace writes escaped (\XXXX, \\,
+# \") unescaped, in UTF-8; a line end stays \n. The clipboard is read back into
+# $work/NAME.clip.
 notify_run() {
-    local name="$1" program="$2" start
+    local name="$1" program="$2" start started
     shift 2
     seed "seed ✓ $name"
     start=$(stat -c %s "$tray")
     status=0
+    started=$(date +%s%N)
     WINEDEBUG="$balloon_trace" timeout 60 "$wine" "$program" "$@" </dev/null \
         >"$work/$name.out" 2>>"$tray" || status=$?
+    run_ms=$((($(date +%s%N) - started) / 1000000))
     tail -c +$((start + 1)) "$tray" |
         perl -CIO -pe 's/\\([0-9a-f]{4})|\\\\|\\"/defined $1 ? chr(hex $1) : substr($&, 1)/ge' \
             >"$work/$name.tray"

@@ -208,7 +208,11 @@ std::vector<Notification> balloonsIn(const std::string& trace) {
 class WindowsSession : public PlatformSession, public NotifySession {
 public:
     explicit WindowsSession(bool notificationArea = false)
-        : shotnote_(windowsBuild + "/shotnote.exe"), notify_(windowsBuild + "/shotnote-notify.exe"),
+        : shotnote_(windowsBuild + "/shotnote.exe"),
+          // The tests' copy, which takes its icon out of the notification area after 5 s
+          // rather than 15 s (src/short_limits.h); tests/wine/notify_limit_test.sh runs the
+          // program that ships.
+          notify_(windowsBuild + "/short-limits/shotnote-notify.exe"),
           seedProgram_(windowsBuild + "/tests/seed_clipboard.exe"),
           readProgram_(windowsBuild + "/tests/read_clipboard.exe"),
           stalledPipeProgram_(windowsBuild + "/tests/stalled_pipe.exe") {
