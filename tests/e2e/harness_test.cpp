@@ -1,6 +1,6 @@
-// The end-to-end tests lean on two properties of the process runner; these cases show that
-// the runner can see the faults those tests are there to catch. And the breaker of GNOME
-// Shell's stalled spawns ends only what it is there for.
+// The end-to-end tests lean on properties of the process runner and of the zombie check; these
+// cases show that they can see the faults those tests are there to catch. And the breaker of
+// GNOME Shell's stalled spawns ends only what it is there for.
 #include "process.h"
 #include "process_inspection.h"
 #include "stalled_spawn_breaker.h"
