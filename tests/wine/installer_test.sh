@@ -212,7 +212,9 @@ uninstall)
     uninstaller="${quiet#\"}"
     uninstaller="${uninstaller%%\"*}"
     [[ -n "$uninstaller" ]] || fail "no QuietUninstallString"
-    timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || true
+    status=0
+    timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || status=$?
+    ((status == 0)) || fail "the uninstaller ended with status $status"
     left=""
     # The uninstaller goes on in a copy of itself after the one started returns.
     for ((tenths = 0; tenths < 600; tenths++)); do

@@ -49,9 +49,13 @@ x_server=""
 wine_server_started=""
 # Processes that the test started in the background, ended with it.
 background=()
+# A seed that does not end as asked fails the test, as it does the C++ session.
 end_wine_session() {
-    local pid
-    end_seed || true
+    local status=$? pid
+    if ! end_seed; then
+        echo "FAIL: seed_clipboard.exe did not end as asked" >&2
+        status=1
+    fi
     for pid in "${background[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -61,6 +65,7 @@ end_wine_session() {
     fi
     [[ -z "$x_server" ]] || kill "$x_server" 2>/dev/null || true
     rm -rf "$work"
+    exit "$status"
 }
 trap end_wine_session EXIT
 
