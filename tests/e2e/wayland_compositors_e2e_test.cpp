@@ -40,9 +40,9 @@ constexpr double bothRoutesLimitSeconds =
 // A run that cannot work must say so at once, not after the limit.
 constexpr double promptSeconds = 1.0;
 
-// How long after a run a late writer, such as a wl-copy left waiting for focus, would have
-// changed the clipboard: GNOME Shell hands focus about two seconds after the overview closes.
-constexpr auto settleTime = std::chrono::seconds(3);
+// How long a change that comes, such as GNOME Shell handing the X selection on to Wayland
+// clients once the overview closes, may take: it hands focus about two seconds after that.
+constexpr auto settleTime = std::chrono::seconds(5);
 
 const std::string noKeyboardError =
     "Cannot open the clipboard: the Wayland compositor offers no data-control protocol, its "
@@ -55,12 +55,24 @@ protected:
         fixtures::makeFixtureJpeg(canonPhoto_, fixtures::canonExif());
     }
 
+    // The run, and every process it starts, carry the test's folder in their environment.
     RunResult runShotnote(const EnvironmentChanges& environment) const {
         RunOptions options;
         options.environment = environment;
+        options.environment.push_back(runMark());
         // Well beyond the limit: a run that hangs shows as timedOut, not as a stuck test.
         options.timeout = std::chrono::seconds(20);
         return runProcess({SHOTNOTE_BINARY, canonPhoto_}, options);
+    }
+
+    std::string runMark() const { return "SHOTNOTE_TEST_RUN=" + folder_.root(); }
+
+    // True once no process of the runs is left, such as a wl-copy waiting for focus, which
+    // could otherwise change the clipboard later.
+    bool nothingOfTheRunsLeft() const {
+        return waitUntil(
+            [&] { return livePidsWithEnvironment("SHOTNOTE_TEST_RUN", folder_.root()).empty(); },
+            std::chrono::seconds(5));
     }
 
     fixtures::TempDir folder_;
@@ -94,8 +106,9 @@ TEST_F(WithoutDataControl, OnMutterWithoutKeyboardTheErrorComesAtOnceAndNothingI
     const RunResult run = runShotnote(mutter.clientEnvironment());
 
     EXPECT_TRUE(failedWith(run, noKeyboardError, promptSeconds));
-    // Only a keyboard lets a Wayland client read the clipboard here: it is still empty.
-    std::this_thread::sleep_for(settleTime);
+    // Only a keyboard lets a Wayland client read the clipboard here: it is still empty, and
+    // nothing of the run is left to change it once there is one.
+    EXPECT_TRUE(nothingOfTheRunsLeft());
     RemoteDesktopKeyboard keyboard(mutter.clientEnvironment());
     EXPECT_NE(readWaylandClipboard(mutter.clientEnvironment()).status, 0)
         << readWaylandClipboard(mutter.clientEnvironment());
@@ -178,9 +191,8 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithoutXwaylandTheRunEndsAtTheLimitAndCh
                            "and DISPLAY is not set",
                            copyLimitSeconds + startMarginSeconds));
     EXPECT_GE(run.elapsedSeconds, copyLimitSeconds) << run;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(nothingOfTheRunsLeft());
     shell_->setOverviewActive(false);
-    std::this_thread::sleep_for(settleTime);
     EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, seedText}));
 }
 
@@ -190,10 +202,13 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandTheXSelectionTakesTheLineAtO
 
     EXPECT_TRUE(publishedQuietly(run, promptSeconds));
     EXPECT_EQ(readClipboardAs(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     shell_->setOverviewActive(false);
-    std::this_thread::sleep_for(settleTime);
-    EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, canonLine}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readWaylandClipboard(shell_->clientEnvironment()) == ClipboardRead{0, canonLine};
+        },
+        settleTime))
+        << readWaylandClipboard(shell_->clientEnvironment());
     EXPECT_EQ(readClipboardAs(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
 }
 
@@ -216,8 +231,8 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandStoppedBothRoutesEndInTimeAn
                            bothRoutesLimitSeconds));
     EXPECT_GE(run.elapsedSeconds, xBudgetSeconds + copyLimitSeconds) << run;
     EXPECT_TRUE(left.empty()) << left.size() << " shotnote processes left";
+    EXPECT_TRUE(nothingOfTheRunsLeft());
     shell_->setOverviewActive(false);
-    std::this_thread::sleep_for(settleTime);
     EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, seedText}));
     EXPECT_EQ(readClipboardAs(shell_->xwaylandEnvironment()), (ClipboardRead{0, seedText}));
 }
