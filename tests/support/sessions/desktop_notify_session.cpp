@@ -212,11 +212,11 @@ std::string DesktopNotifySession::notifyProgramName() const {
 }
 
 void DesktopNotifySession::seedClipboard(const std::string& text) const {
-    testsupport::seedClipboard(desktop_->xEnvironment(), text);
+    testsupport::seedClipboardAs(desktop_->xEnvironment(), text);
 }
 
 ClipboardRead DesktopNotifySession::readClipboard() const {
-    return testsupport::readClipboard(desktop_->xEnvironment());
+    return testsupport::readClipboardAs(desktop_->xEnvironment());
 }
 
 std::string DesktopNotifySession::stalledPhoto(const std::string& folder) const {

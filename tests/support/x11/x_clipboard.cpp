@@ -11,30 +11,24 @@
 namespace testsupport {
 namespace {
 
-std::string displayOf(const EnvironmentChanges& xEnvironment) {
-    for (const std::string& change : xEnvironment) {
-        if (change.rfind("DISPLAY=", 0) == 0) {
-            return change.substr(8);
-        }
-    }
-    return "the X server";
-}
-
 // Generous: xclip waits for the owner's answer, and the owner may be busy with another
 // conversion; a healthy owner answers in milliseconds.
 constexpr auto xclipLimit = std::chrono::seconds(10);
 constexpr auto seedLimit = std::chrono::seconds(10);
 
-ClipboardRead runXclipOutput(const EnvironmentChanges& xEnvironment,
-                             std::vector<std::string> extra) {
+ClipboardRead runXclipOutput(const EnvironmentChanges& client, std::vector<std::string> extra) {
     std::vector<std::string> argv{"xclip", "-o", "-selection", "clipboard"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     RunOptions options;
-    options.environment = xEnvironment;
+    options.environment = client;
     options.timeout = xclipLimit;
     const RunResult result = runProcess(argv, options);
     if (result.timedOut) {
-        throw std::runtime_error("xclip -o hung on " + displayOf(xEnvironment));
+        std::string display;
+        for (const std::string& change : client) {
+            display = change.rfind("DISPLAY=", 0) == 0 ? change.substr(8) : display;
+        }
+        throw std::runtime_error("xclip -o hung on " + display);
     }
     return {result.exited ? result.exitStatus : 128 + result.signal, result.out};
 }
@@ -50,11 +44,11 @@ std::ostream& operator<<(std::ostream& stream, const ClipboardRead& read) {
 }
 
 ClipboardRead readClipboard(const std::string& display) {
-    return readClipboard(EnvironmentChanges{"DISPLAY=" + display});
+    return runXclipOutput({"DISPLAY=" + display}, {});
 }
 
-ClipboardRead readClipboard(const EnvironmentChanges& xEnvironment) {
-    return runXclipOutput(xEnvironment, {});
+ClipboardRead readClipboardAs(const EnvironmentChanges& client) {
+    return runXclipOutput(client, {});
 }
 
 ClipboardRead readClipboardTarget(const std::string& display, const std::string& target) {
@@ -62,13 +56,16 @@ ClipboardRead readClipboardTarget(const std::string& display, const std::string&
 }
 
 void seedClipboard(const std::string& display, const std::string& text) {
-    seedClipboard(EnvironmentChanges{"DISPLAY=" + display}, text);
+    seedClipboardAs({"DISPLAY=" + display}, text);
 }
 
-void seedClipboard(const EnvironmentChanges& xEnvironment, const std::string& text) {
-    const std::string display = displayOf(xEnvironment);
+void seedClipboardAs(const EnvironmentChanges& client, const std::string& text) {
+    std::string display;
+    for (const std::string& change : client) {
+        display = change.rfind("DISPLAY=", 0) == 0 ? change.substr(8) : display;
+    }
     RunOptions options;
-    options.environment = xEnvironment;
+    options.environment = client;
     options.input = text;
     // xclip forks a child that owns the selection and inherits the output descriptors: pipes
     // would stay open for as long as it serves.
@@ -83,7 +80,7 @@ void seedClipboard(const EnvironmentChanges& xEnvironment, const std::string& te
     // The background child takes the selection on its own schedule.
     const bool seeded = waitUntil(
         [&] {
-            return readClipboard(xEnvironment) == ClipboardRead{0, text};
+            return readClipboardAs(client) == ClipboardRead{0, text};
         },
         seedLimit);
     if (!seeded) {

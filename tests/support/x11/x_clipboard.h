@@ -24,9 +24,9 @@ std::ostream& operator<<(std::ostream& stream, const ClipboardRead& read);
 
 // The clipboard as text, asked for the way xclip does it by default.
 ClipboardRead readClipboard(const std::string& display);
-// The same on an X server that needs more than its display to be reached, such as Xwayland
-// with its authority file: `xEnvironment` holds DISPLAY and XAUTHORITY.
-ClipboardRead readClipboard(const EnvironmentChanges& xEnvironment);
+// The same, read by a client with these changes to the environment, which name its display
+// (DISPLAY) and what else the server asks of a client (XAUTHORITY).
+ClipboardRead readClipboardAs(const EnvironmentChanges& client);
 
 // The clipboard converted to `target` ("TARGETS" gives the offered target names, one a line).
 ClipboardRead readClipboardTarget(const std::string& display, const std::string& target);
@@ -34,7 +34,8 @@ ClipboardRead readClipboardTarget(const std::string& display, const std::string&
 // Puts `text` on the clipboard and returns once a reader gets it back. xclip stays behind as
 // the owner until another client takes the selection or the X server goes away.
 void seedClipboard(const std::string& display, const std::string& text);
-void seedClipboard(const EnvironmentChanges& xEnvironment, const std::string& text);
+// The same, by a client with these changes to the environment, as readClipboardAs.
+void seedClipboardAs(const EnvironmentChanges& client, const std::string& text);
 
 // The window owning the selection named `selection`, or XCB_WINDOW_NONE.
 xcb_window_t selectionOwner(const std::string& display, const std::string& selection = "CLIPBOARD");
