@@ -78,8 +78,11 @@ class FileManager:
 
     def __init__(self, argv, file_roles, view_roles, environment=None, settings=None,
                  keeps_hidden_items=False, setup=(), places_on_screen=True,
-                 activates_on_return=True):
+                 activates_on_return=True, closed_menus_keep_the_pointer=False):
         self.argv = argv
+        # Whether a menu that has closed may take the clicks where it was shown, until the
+        # pointer has moved elsewhere.
+        self.closed_menus_keep_the_pointer = closed_menus_keep_the_pointer
         # Whether Return reliably activates the menu item that has the focus; else the item is
         # activated through its Action interface, as a screen reader's command does.
         self.activates_on_return = activates_on_return
@@ -160,10 +163,17 @@ FILE_MANAGERS = {
     # rebuilds its menus' actions whenever a file of the folder changes, as when its thumbnail
     # is made, even while a menu is open; with the photos' thumbnails made before the menu
     # opened, Return worked in 80 runs of 80. So the item is activated through the
-    # accessibility bus.
+    # accessibility bus. GTK 4.8 on X11 leaves the window's pointer focus in a popover that
+    # closed with the pointer on it: while the pointer lies where the popover was shown, GDK
+    # gives the hidden popover a made-up motion whenever the window lays itself out, and a
+    # press after such a motion goes to the hidden popover. Under load, in 10 of 100 runs, a
+    # right-click on a file where the menu before had been opened no menu: a layout of the
+    # window fell between the pointer's motion and its press. Its menus are closed by a click
+    # beside them, and the pointer leaves a menu before its item is chosen.
     "nautilus": FileManager(["nautilus", "--new-window"], ("table cell",), ("table",),
                             {"GSK_RENDERER": "cairo"}, keeps_hidden_items=True,
                             places_on_screen=False, activates_on_return=False,
+                            closed_menus_keep_the_pointer=True,
                             setup=[["gsettings", "set", "org.gnome.nautilus.window-state",
                                     "initial-size", "(1000, 760)"]]),
 }
@@ -563,17 +573,38 @@ class AccessibleFileManager:
         # Nautilus 48 opens a context menu on a first press only. The presses of one
         # double-click fall on one place, 80 ms apart.
         self.click_side = -self.click_side
-        if self.manager.places_on_screen:
-            x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        else:
-            x, y, width, height = file.queryComponent().getExtents(self.pyatspi.WINDOW_COORDS)
-            left, top = self.window_origin()
-            x, y = x + left, y + top
+        x, y, width, height = self.place_on_screen(file)
         keys = (["keydown", modifier], ["keyup", modifier]) if modifier else ([], [])
         self.session.run(["xdotool", "mousemove", str(x + width // 2 + self.click_side),
                           str(y + height - 12)]
                          + keys[0] + ["click", "--repeat", str(repeat), "--delay", "80", button]
                          + keys[1])
+
+    def place_on_screen(self, accessible):
+        """Where `accessible` lies on the screen: x, y, width, height."""
+        if self.manager.places_on_screen:
+            return accessible.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        x, y, width, height = accessible.queryComponent().getExtents(self.pyatspi.WINDOW_COORDS)
+        left, top = self.window_origin()
+        return x + left, y + top, width, height
+
+    def point_beside(self, menu_place):
+        """A corner of the view where no file is, outside `menu_place` (x, y, width, height),
+        where a menu is or was shown."""
+        def inside(point, place):
+            x, y, width, height = place
+            return x <= point[0] < x + width and y <= point[1] < y + height
+
+        x, y, width, height = self.place_on_screen(self.view)
+        taken = [menu_place] + [self.place_on_screen(file) for file in self.files().values()]
+        corners = [(x + 8, y + 8), (x + 8, y + height - 9), (x + width - 9, y + 8),
+                   (x + width - 9, y + height - 9)]
+        point = next((corner for corner in corners
+                      if not any(inside(corner, place) for place in taken)), None)
+        if point is None:
+            raise AssertionError(f"every corner of the view {x, y, width, height} is under a "
+                                 f"file or the menu {menu_place}")
+        return [str(point[0]), str(point[1])]
 
     def double_click(self, name):
         """Opens the file `name` as its user does: a double-click, or, where the view gives its
@@ -733,6 +764,10 @@ class AccessibleFileManager:
                 raise AssertionError(f"{step.name} never took the focus")
             if step is not item:
                 self.press_and_wait_for_focus("Right")
+        if self.manager.closed_menus_keep_the_pointer:
+            # Moved away first, the pointer is never where the menu was once it has closed.
+            self.session.run(["xdotool", "mousemove"] + self.point_beside(
+                self.session.shown_windows()[self.menu_window][:4]))
         if self.manager.activates_on_return:
             self.session.run(["xdotool", "key", "Return"])
         else:
@@ -754,11 +789,18 @@ class AccessibleFileManager:
 
     def close_menu(self):
         """Closes the context menu that was opened last, if it is still open (a test that
-        failed may have left it so): Escape, as its user would."""
+        failed may have left it so), as its user would: Escape, or a click beside it."""
         if not self.menu_opened:
             return
         self.menu_opened = False
-        self.session.run(["xdotool", "key", "Escape"])
+        menu_place = self.session.shown_windows().get(self.menu_window)
+        if self.manager.closed_menus_keep_the_pointer and menu_place is not None:
+            # A click beside an open popover closes it and goes no further; that it closed
+            # shows that the window has had the pointer's motion there, and so the focus.
+            self.session.run(["xdotool", "mousemove"] + self.point_beside(menu_place[:4])
+                             + ["click", "1"])
+        else:
+            self.session.run(["xdotool", "key", "Escape"])
         if self.menu_window is not None:
             wait_for("the context menu to close", self.menu_closed)
 
