@@ -441,6 +441,11 @@ class AccessibleFileManager:
                 file.write(text)
         for command in manager.setup:
             session.run(command)
+        # A desktop starts the accessibility bus, and its registry, before its programs. Qt
+        # looks for the bus as it starts, then waits for the bus's name to appear: with the bus
+        # started on demand while Dolphin started, 0.1 s after it, Dolphin never joined the bus
+        # in 2 of 30 runs on two loaded cores.
+        pyatspi.Registry.getDesktop(0).childCount
         self.log = open(os.path.join(session.root, "file-manager.log"), "w")
         self.process = session.start(manager.argv + [session.photos], manager.environment,
                                      stderr=self.log, stdout=self.log)
