@@ -25,6 +25,9 @@ void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status);
 // - notification_win.cpp: as a balloon of the Windows notification area (a toast on Windows 10
 //   and 11); false when there is no notification area. Returns once the balloon is over, or at
 //   the deadline.
+// - notification_macos.cpp: through the system's osascript and AppleScript's `display
+//   notification`, the texts passed as the script's arguments; false when osascript fails or
+//   has not returned in time.
 bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure);
 
 // Runs `delivery`, the showing of the notification, in the way that makes the run's caller wait
@@ -33,5 +36,7 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
 //   output and error and ends once the server has answered, so that the run itself returns as
 //   soon as the lines are on the clipboard: the server's answer takes longer than the rest of
 //   the run, and nothing the caller is told depends on it;
-// - notification_win.cpp: in the run itself, whose process the balloon's icon needs.
+// - notification_win.cpp: in the run itself, whose process the balloon's icon needs;
+// - notification_macos.cpp: in the run itself, as osascript returns once the notification is
+//   posted.
 void deliverNotification(const std::function<void()>& delivery);
