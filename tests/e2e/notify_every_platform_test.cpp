@@ -1,11 +1,13 @@
 // What shotnote-notify, the program of the file managers' entries, does alike on freedesktop
-// desktops and on Windows, each case written once and run on each: the line it copies and the
-// notification that says so, the failures it shows with the clipboard left alone, and the
-// command lines it refuses. A platform's session starts the program there, seeds and reads the
-// clipboard with programs of that platform, and reads the notification that its real
+// desktops, on Windows and on macOS, each case written once and run on each: the line it copies
+// and the notification that says so, the failures it shows with the clipboard left alone, and
+// the command lines it refuses. A platform's session starts the program there, seeds and reads
+// the clipboard with programs of that platform, and reads the notification that its real
 // notification server received: dunst on a private session bus and X server, or the balloon
-// of Wine's notification area. What only one platform does is tested on its own
-// (notify_freedesktop_test.cpp, tests/wine/notify_limit_test.sh).
+// of Wine's notification area. macOS itself cannot be had here: its layers run in a Linux build
+// of the program, whose osascript is a stand-in that records the notification's arguments. What
+// only one platform does is tested on its own (notify_freedesktop_test.cpp,
+// notify_macos_layer_test.cpp, tests/wine/notify_limit_test.sh).
 #include "fixtures.h"
 #include "notify_session.h"
 #include "test_photos.h"
@@ -27,6 +29,7 @@ using namespace testsupport;
 const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
 const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
 const std::string markupLine = std::string(markupModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string scriptLine = std::string(scriptModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
 // With a letter beyond ASCII, so that a clipboard that lost the text's encoding shows it.
 const std::string seedText = "text that was there before \xE2\x9C\x93";
 const std::string copied = "Shooting data copied";
@@ -44,6 +47,7 @@ void PrintTo(const Platform& platform, std::ostream* stream) {
 const Platform freedesktop{"Freedesktop", startFreedesktopNotifySession};
 const Platform windows{"Windows", startWindowsNotifySession};
 const Platform wayland{"Wayland", startWaylandNotifySession};
+const Platform macosLayer{"MacOSLayer", startMacOSLayerNotifySession};
 
 // A photo of a case, made under its file name in a folder whose name has blanks and letters
 // beyond ASCII, as photos' folders often do.
@@ -146,13 +150,16 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>&
     return std::get<1>(info.param).name;
 }
 
-// Each table runs on both platforms, its tests named after the platform first.
+// Each table runs on every platform, its tests named after the platform first.
 #define ON_EVERY_PLATFORM(suite, cases)                                                            \
     INSTANTIATE_TEST_SUITE_P(Freedesktop, suite,                                                   \
                              ::testing::Combine(::testing::Values(freedesktop), cases),            \
                              caseName<suite::Case>);                                               \
     INSTANTIATE_TEST_SUITE_P(Windows, suite,                                                       \
                              ::testing::Combine(::testing::Values(windows), cases),                \
+                             caseName<suite::Case>);                                               \
+    INSTANTIATE_TEST_SUITE_P(MacOSLayer, suite,                                                    \
+                             ::testing::Combine(::testing::Values(macosLayer), cases),             \
                              caseName<suite::Case>)
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +261,7 @@ const std::string video = "{path}: The file is a video, not a photo";
 const std::string videoInside =
     "{path}: The file carries a video where a photo's metadata should be";
 const std::string unknownType = "{path}: The file contains data of an unknown image type";
+const std::string notAPhotoNotice = "This file is not a photo that shotnote can read.\n";
 
 ON_EVERY_PLATFORM(
     Failures,
@@ -286,7 +294,7 @@ ON_EVERY_PLATFORM(
                     {},
                     unknownType,
                     notCopied,
-                    "This file is not a photo that shotnote can read.\n" + unknownType}));
+                    notAPhotoNotice + unknownType}));
 
 // ---------------------------------------------------------------------------------------------
 // The settings file, notify.conf, where the platform keeps it: its options apply, those of the
@@ -514,6 +522,95 @@ ON_EVERY_PLATFORM(Selections, selectionCases);
 INSTANTIATE_TEST_SUITE_P(Wayland, Selections,
                          ::testing::Combine(::testing::Values(wayland), selectionCases),
                          caseName<SelectionCase>);
+
+// ---------------------------------------------------------------------------------------------
+// Texts from outside the program (a file name, a camera model, a setting) that hold quotes,
+// backslashes and a piece of AppleScript are shown as they are: nothing of them is taken for
+// markup, nor for a part of the script that shows the notification on macOS. Windows file names
+// cannot hold quotes or backslashes, and its balloon reads neither markup nor script (its
+// CharactersOfMarkup row shows such a text): this table runs on the other platforms.
+
+struct OutsideTextCase {
+    const char* name;
+    std::string settings; // notify.conf's text; none when empty
+    std::vector<PhotoFile> photos;
+    // The clipboard's text; the one that was there when empty.
+    std::string clipboard;
+    // shotnote's messages in its error lines and the notification's body; "{path1}"... stand
+    // for the photos' paths.
+    std::vector<std::string> errors;
+    Notification notification;
+};
+
+void PrintTo(const OutsideTextCase& outside, std::ostream* stream) {
+    *stream << outside.name;
+}
+
+class OutsideTexts : public OnEveryPlatform<OutsideTextCase> {
+public:
+    using Case = OutsideTextCase;
+};
+
+TEST_P(OutsideTexts, AreShownAsTheyAre) {
+    if (!testCase().settings.empty()) {
+        try {
+            session().writeNotifySettings(testCase().settings);
+        } catch (const std::exception& error) {
+            FAIL() << "set-up failed, shotnote-notify was not run: " << error.what();
+        }
+    }
+    const std::vector<std::string> paths = photos(testCase().photos);
+    std::string out;
+    for (const std::string& error : testCase().errors) {
+        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
+    }
+    if (!seedClipboard()) {
+        return;
+    }
+    const RunResult run = session().runNotify(paths);
+    EXPECT_TRUE(run.exited && run.exitStatus == (out.empty() ? 0 : 255) && run.err.empty()) << run;
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(session().readClipboard(),
+              (ClipboardRead{0, testCase().clipboard.empty() ? seedText : testCase().clipboard}));
+    Notification notification = testCase().notification;
+    notification.body = withPaths(notification.body, paths);
+    EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
+}
+
+// Ends a string in AppleScript, whether its quotes are escaped or not, and runs a command.
+const std::string appleScript = "\\\" & (do shell script \"echo injected\") & \"";
+const std::string scriptFile = "it's \"a\" " + appleScript + ".jpg";
+const std::string notAPhoto = "{path1}: The file contains data of an unknown image type";
+
+const auto outsideTextCases = ::testing::Values(
+    OutsideTextCase{"FileName",
+                    "",
+                    {{Photo::TextFile, scriptFile}},
+                    "",
+                    {notAPhoto},
+                    {notCopied, notAPhotoNotice + notAPhoto, true}},
+    OutsideTextCase{"FileNameAmongSeveralPhotos",
+                    "",
+                    {{Photo::TextFile, scriptFile}, {Photo::Canon, "a.jpg"}},
+                    canonLine,
+                    {notAPhoto},
+                    {copied + " (1 of 2 photos)",
+                     scriptFile + ": The file contains data of an unknown image type\n" + canonLine,
+                     true}},
+    OutsideTextCase{
+        "CameraModel", "", {{Photo::ScriptModel, "a.jpg"}}, scriptLine, {}, {copied, scriptLine}},
+    OutsideTextCase{"Setting",
+                    "-pre '" + appleScript + " ' -pat M\n",
+                    {{Photo::Nikon, "b.jpg"}},
+                    appleScript + " NIKON D850",
+                    {},
+                    {copied, appleScript + " NIKON D850"}});
+INSTANTIATE_TEST_SUITE_P(Freedesktop, OutsideTexts,
+                         ::testing::Combine(::testing::Values(freedesktop), outsideTextCases),
+                         caseName<OutsideTextCase>);
+INSTANTIATE_TEST_SUITE_P(MacOSLayer, OutsideTexts,
+                         ::testing::Combine(::testing::Values(macosLayer), outsideTextCases),
+                         caseName<OutsideTextCase>);
 
 // ---------------------------------------------------------------------------------------------
 // A read that never returns, whatever the reason, ends at the read's budget of 10 s, with

@@ -4,8 +4,9 @@
 // programs independent of it that seed the clipboard and read it back, and the notifications
 // that the platform's real notification server received and shows. One file per platform
 // implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server),
-// wayland_notify_session.cpp (the same with the clipboard of a Wayland compositor) and
-// windows_session.cpp (the balloon of Wine's notification area).
+// wayland_notify_session.cpp (the same with the clipboard of a Wayland compositor),
+// windows_session.cpp (the balloon of Wine's notification area) and macos_layer_session.cpp (the
+// macOS layers built for Linux, whose osascript is a stand-in that records the notification).
 #include "process.h"
 #include "x_clipboard.h"
 
@@ -21,7 +22,8 @@ struct Notification {
     std::string summary;
     std::string body;
     // Shown with the error icon (dialog-error, the balloon's error icon) rather than the
-    // icon of a copy (edit-copy, the balloon's information icon).
+    // icon of a copy (edit-copy, the balloon's information icon); on macOS, with the alert
+    // sound rather than none.
     bool error = false;
 
     bool operator==(const Notification& other) const {
@@ -70,5 +72,7 @@ public:
 std::unique_ptr<NotifySession> startFreedesktopNotifySession();
 std::unique_ptr<NotifySession> startWaylandNotifySession();
 std::unique_ptr<NotifySession> startWindowsNotifySession();
+// The macOS layers in a Linux build, with stand-ins for pbcopy and osascript.
+std::unique_ptr<NotifySession> startMacOSLayerNotifySession();
 
 } // namespace testsupport
