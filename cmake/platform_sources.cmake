@@ -21,6 +21,8 @@ set(posix_sources
   src/platform/posix/spawned_program.cpp
   src/platform/posix/copy_command.cpp)
 
+# The macOS layers. The part of the translations' lookup that takes the user's preferred
+# language from CoreFoundation (a program started from Finder has no LANG) belongs here too.
 set(SHOTNOTE_MACOS_PLATFORM_SOURCES ${posix_sources}
   src/platform/pending_clipboard_text.cpp
   src/platform/posix/anonymous_file_posix.cpp
