@@ -98,7 +98,8 @@ elif [[ "${1:-build}" == test ]]; then
     packages+=(debootstrap)
     packages+=("${file_manager_packages[@]}")
 elif [[ "${1:-build}" == e2e-test ]]; then
-    packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon)
+    # python3 runs the macOS Quick Action's test on the macOS layers' Linux build.
+    packages+=(libgtest-dev xvfb xclip sway wl-clipboard xfce4-settings dbus-daemon python3)
 elif [[ "${1:-build}" == file-managers ]]; then
     packages+=(libgtest-dev "${file_manager_packages[@]}")
 elif [[ "${1:-build}" == package ]]; then
