@@ -5,6 +5,8 @@
 #include "utf8_text.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
