@@ -58,7 +58,7 @@ expect_field Depends "*libsystemd0*"
 # shotnote-thunar-action is a Python script; Caja and Nautilus read the file managers' items
 # through their extensions.
 expect_field Depends "*python3*"
-expect_field Suggests "caja-actions, python3-nautilus"
+expect_field Suggests "python3-caja, python3-nautilus"
 # Loaded at run time, only in a Wayland session: recommended, not required.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends != *libwayland* && $depends != *libffi* ]] || fail "Depends names Wayland: $depends"
@@ -70,11 +70,11 @@ expected_files="-rwxr-xr-x ./usr/bin/shotnote
 -rwxr-xr-x ./usr/bin/shotnote-thunar-action
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
 -rw-r--r-- ./usr/share/bash-completion/completions/shotnote
+-rw-r--r-- ./usr/share/caja-python/extensions/shotnote.py
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.Debian.gz
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.gz
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
 -rw-r--r-- ./usr/share/doc/shotnote/examples/notify.conf
--rw-r--r-- ./usr/share/file-manager/actions/shotnote.desktop
 -rw-r--r-- ./usr/share/kio/servicemenus/shotnote.desktop
 -rw-r--r-- ./usr/share/lintian/overrides/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz
