@@ -76,7 +76,8 @@ else()
   set(SHOTNOTE_PLATFORM_LIBS stdc++ c PkgConfig::XCB ${CMAKE_DL_LIBS})
   set(SHOTNOTE_NOTIFY_SOURCES
     src/notify/notification_freedesktop.cpp
-    src/notify/notification_id_file.cpp)
+    src/notify/notification_id_file.cpp
+    src/notify/notification_watch.cpp)
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
   set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)

@@ -17,6 +17,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/common/notify.conf DESTINATION exa
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_VENDOR "shotnote maintainers")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The setup program and its uninstaller show shotnote's icon (cmake/icons.cmake).
+set(CPACK_NSIS_MUI_ICON ${SHOTNOTE_WINDOWS_ICON})
 # CPack takes the installer's script from NSIS.template.in in its module path.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_file_names.cmake)

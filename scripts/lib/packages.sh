@@ -4,10 +4,10 @@
 # scripts/install-deps.sh, which installs what each kind of development build needs.
 
 # The compiler, CMake and the headers of the libraries that the programs link or load, sd-bus's
-# (libsystemd) among them, and wayland-scanner (libwayland-bin), which generates the Wayland
-# data-control protocols' code.
+# (libsystemd) among them, wayland-scanner (libwayland-bin), which generates the Wayland
+# data-control protocols' code, and rsvg-convert (librsvg2-bin), which renders the icon's sizes.
 build_packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev libwayland-bin
-    libsystemd-dev)
+    libsystemd-dev librsvg2-bin)
 
 # What turning a build into a Debian package adds: dpkg-shlibdeps (dpkg-dev, which runs file)
 # works out the package's dependencies.

@@ -25,7 +25,9 @@ expected_files=$(printf '%s\n' bin/shotnote bin/shotnote-notify bin/shotnote-thu
     share/kio/servicemenus/shotnote.desktop \
     share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote-thunar-action.1.gz \
     share/man/man1/shotnote.1.gz share/nautilus-python/extensions/shotnote.py \
-    share/nemo/actions/shotnote.nemo_action | LC_ALL=C sort)
+    share/nemo/actions/shotnote.nemo_action share/icons/hicolor/scalable/apps/shotnote.svg \
+    "$(printf 'share/icons/hicolor/%sx%s/apps/shotnote.png\n' 16 16 22 22 24 24 32 32 48 48 64 64 \
+        128 128 256 256)" | LC_ALL=C sort)
 
 # Lists the files below a folder, relative to it, sorted.
 list_files() {

@@ -57,7 +57,7 @@ TEST_F(MacOSNotification, OsascriptGetsTheTextsAfterTheScriptInAUtf8Locale) {
     const OsascriptCall call = onlyCall(session_.osascript());
     EXPECT_EQ(call.program, OsascriptStandIn::program());
     EXPECT_EQ(call.arguments,
-              (std::vector<std::string>{"Shooting data copied", "\xC2\xA9 " + canonLine}));
+              (std::vector<std::string>{"Copied: ph\xE2\x82\xACto.jpg", "\xC2\xA9 " + canonLine}));
     ASSERT_FALSE(call.scriptLines.empty());
     EXPECT_EQ(call.scriptLines.front(), "on run argv");
     EXPECT_EQ(call.scriptLines.back(), "end run");
@@ -81,10 +81,10 @@ TEST_F(MacOSNotification, AFailureAddsTheAlertSoundAfterTheTexts) {
 
     EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
     const std::string message = text + ": The file contains data of an unknown image type";
-    EXPECT_EQ(onlyCall(session_.osascript()).arguments,
-              (std::vector<std::string>{
-                  "Nothing copied", "This file is not a photo that shotnote can read.\n" + message,
-                  "Basso"}));
+    EXPECT_EQ(
+        onlyCall(session_.osascript()).arguments,
+        (std::vector<std::string>{"Not a photo: notes.jpg",
+                                  "shotnote cannot read this type of file.\n" + message, "Basso"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,7 +113,7 @@ TEST_P(FailingOsascript, IsReportedOnStandardErrorAndChangesNothingElse) {
                            OsascriptStandIn::program() + GetParam().reason + "\n");
     EXPECT_EQ(session_.readClipboard(), (ClipboardRead{0, canonLine}));
     EXPECT_EQ(onlyCall(session_.osascript()).arguments,
-              (std::vector<std::string>{"Shooting data copied", canonLine}));
+              (std::vector<std::string>{"Copied: ph\xE2\x82\xACto.jpg", canonLine}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

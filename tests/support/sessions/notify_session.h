@@ -4,9 +4,10 @@
 // programs independent of it that seed the clipboard and read it back, and the notifications
 // that the platform's real notification server received and shows. One file per platform
 // implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server),
-// wayland_notify_session.cpp (the same with the clipboard of a Wayland compositor),
-// windows_session.cpp (the balloon of Wine's notification area) and macos_layer_session.cpp (the
-// macOS layers built for Linux, whose osascript is a stand-in that records the notification).
+// desktop_notify_session.cpp (Plasma's and GNOME Shell's own servers), wayland_notify_session.cpp
+// (dunst with the clipboard of a Wayland compositor), windows_session.cpp (the balloon of Wine's
+// notification area) and macos_layer_session.cpp (the macOS layers built for Linux, whose
+// osascript is a stand-in that records the notification).
 #include "process.h"
 #include "x_clipboard.h"
 
@@ -70,6 +71,8 @@ public:
 };
 
 std::unique_ptr<NotifySession> startFreedesktopNotifySession();
+std::unique_ptr<NotifySession> startPlasmaNotifySession();
+std::unique_ptr<NotifySession> startGnomeShellNotifySession();
 std::unique_ptr<NotifySession> startWaylandNotifySession();
 std::unique_ptr<NotifySession> startWindowsNotifySession();
 // The macOS layers in a Linux build, with stand-ins for pbcopy and osascript.
