@@ -24,15 +24,16 @@ namespace {
 // A fixed path: the system's own program, never one that PATH happens to name first.
 const std::string scriptRunner = SHOTNOTE_OSASCRIPT;
 
-// The script is the same on every run, one -e argument a line. The texts it shows come after it
-// as the arguments of its run handler: a file name, a setting or an Exif text is never part of
-// the script's text, so no quote or backslash in one can make AppleScript of it.
+// The script is the same on every run, one -e argument a line. What it shows comes after it as
+// the arguments of its run handler, the sound's name (or nothing), the title and the text: a file
+// name, a setting or an Exif text is never part of the script's text, so no quote or backslash
+// in one can make AppleScript of it.
 const char* const notificationScript[] = {
     "on run argv",
-    "if (count of argv) > 2 then",
-    "display notification (item 2 of argv) with title (item 1 of argv) sound name (item 3 of argv)",
+    "if (count of (item 1 of argv)) is 0 then",
+    "display notification (item 3 of argv) with title (item 2 of argv)",
     "else",
-    "display notification (item 2 of argv) with title (item 1 of argv)",
+    "display notification (item 3 of argv) with title (item 2 of argv) sound name (item 1 of argv)",
     "end if",
     "end run",
 };
@@ -63,13 +64,12 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
     for (const char* line : notificationScript) {
         argv.insert(argv.end(), {"-e", line});
     }
-    // The title first: it never begins with a hyphen, so osascript reads no option after the
-    // script. Exif entries are bytes, not always UTF-8, and AppleScript's text is Unicode.
+    // The sound first, or an empty word: osascript takes an argument that begins with a hyphen,
+    // as a title that begins with a file name may, for an option of its own, up to the first
+    // that does not. Exif entries are bytes, not always UTF-8, and AppleScript's text is Unicode.
+    argv.emplace_back(notice.icon == "dialog-error" ? failureSound : "");
     argv.push_back(validUtf8(notice.summary));
     argv.push_back(validUtf8(notice.body));
-    if (notice.icon == "dialog-error") {
-        argv.emplace_back(failureSound);
-    }
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const std::vector<std::string> environment = environmentWith(systemProgramLocale);

@@ -549,6 +549,8 @@ const auto outsideTextCases = ::testing::Values(
                     {},
                     {"Copied: b.jpg", appleScript + " NIKON D850"}});
 ON_PLATFORM(Freedesktop, freedesktop, OutsideTexts, outsideTextCases);
+ON_PLATFORM(Plasma, plasma, OutsideTexts, outsideTextCases);
+ON_PLATFORM(GnomeShell, gnomeShell, OutsideTexts, outsideTextCases);
 ON_PLATFORM(MacOSLayer, macosLayer, OutsideTexts, outsideTextCases);
 
 // ---------------------------------------------------------------------------------------------

@@ -43,10 +43,10 @@ OsascriptCall onlyCall(const OsascriptStandIn& osascript) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The system's osascript by its path, with a script of its own and the texts after it: the title
-// first, so that no text is read as an option of osascript's, then the text, then for a failure
-// the alert sound. Whatever the caller's locale, osascript gets a UTF-8 one, and the rest of the
-// caller's environment as it was.
+// The system's osascript by its path, with a script of its own and the texts after it: first the
+// alert sound of a failure, or an empty word, so that no text is read as an option of
+// osascript's, then the title and the text. Whatever the caller's locale, osascript gets a UTF-8
+// one, and the rest of the caller's environment as it was.
 
 TEST_F(MacOSNotification, OsascriptGetsTheTextsAfterTheScriptInAUtf8Locale) {
     const EnvironmentChanges caller{"LANG", "LC_ALL", "LC_CTYPE=de_DE.ISO8859-1",
@@ -56,8 +56,8 @@ TEST_F(MacOSNotification, OsascriptGetsTheTextsAfterTheScriptInAUtf8Locale) {
     EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
     const OsascriptCall call = onlyCall(session_.osascript());
     EXPECT_EQ(call.program, OsascriptStandIn::program());
-    EXPECT_EQ(call.arguments,
-              (std::vector<std::string>{"Copied: ph\xE2\x82\xACto.jpg", "\xC2\xA9 " + canonLine}));
+    EXPECT_EQ(call.arguments, (std::vector<std::string>{"", "Copied: ph\xE2\x82\xACto.jpg",
+                                                        "\xC2\xA9 " + canonLine}));
     ASSERT_FALSE(call.scriptLines.empty());
     EXPECT_EQ(call.scriptLines.front(), "on run argv");
     EXPECT_EQ(call.scriptLines.back(), "end run");
@@ -73,18 +73,17 @@ TEST_F(MacOSNotification, OsascriptGetsTheTextsAfterTheScriptInAUtf8Locale) {
     EXPECT_EQ(received, expected);
 }
 
-// A failure names the photo and sounds the alert: the sound comes last, after the two texts.
-TEST_F(MacOSNotification, AFailureAddsTheAlertSoundAfterTheTexts) {
+// A failure names the photo and sounds the alert, whose name comes first.
+TEST_F(MacOSNotification, AFailureSoundsTheAlert) {
     const std::string text = folder_.path("notes.jpg");
     makePhoto(Photo::TextFile, text);
     const RunResult run = session_.runNotify({text});
 
     EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
     const std::string message = text + ": The file contains data of an unknown image type";
-    EXPECT_EQ(
-        onlyCall(session_.osascript()).arguments,
-        (std::vector<std::string>{"Not a photo: notes.jpg",
-                                  "shotnote cannot read this type of file.\n" + message, "Basso"}));
+    EXPECT_EQ(onlyCall(session_.osascript()).arguments,
+              (std::vector<std::string>{"Basso", "Not a photo: notes.jpg",
+                                        "shotnote cannot read this type of file.\n" + message}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,7 +112,7 @@ TEST_P(FailingOsascript, IsReportedOnStandardErrorAndChangesNothingElse) {
                            OsascriptStandIn::program() + GetParam().reason + "\n");
     EXPECT_EQ(session_.readClipboard(), (ClipboardRead{0, canonLine}));
     EXPECT_EQ(onlyCall(session_.osascript()).arguments,
-              (std::vector<std::string>{"Copied: ph\xE2\x82\xACto.jpg", canonLine}));
+              (std::vector<std::string>{"", "Copied: ph\xE2\x82\xACto.jpg", canonLine}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

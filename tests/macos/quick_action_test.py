@@ -108,7 +108,7 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
         with open(os.path.join(pasteboard, "pasteboard")) as file:
             self.assertEqual(file.read(), NIKON_LINE + "\n" + CANON_LINE)
         self.assertEqual(self.notification_arguments(notifications, 1),
-                         ["Copied: 2 photos", NIKON_LINE + "\n" + CANON_LINE])
+                         ["", "Copied: 2 photos", NIKON_LINE + "\n" + CANON_LINE])
 
         # A photo that gives no line is said in the notification; Automator is told of no
         # failure, which it would show again in an alert.
@@ -120,9 +120,9 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
         with open(os.path.join(pasteboard, "pasteboard")) as file:
             self.assertEqual(file.read(), CANON_LINE)
         self.assertEqual(self.notification_arguments(notifications, 2),
-                         ["Copied: 1 of 2 photos",
+                         ["Basso", "Copied: 1 of 2 photos",
                           "notes.jpg: The file contains data of an unknown image type\n" +
-                          CANON_LINE, "Basso"])
+                          CANON_LINE])
 
         installation.check_removed(installation.run("remove.sh"))
         # Without the program, the Quick Action fails, and Automator shows why.

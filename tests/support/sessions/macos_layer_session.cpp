@@ -99,16 +99,15 @@ std::vector<Notification> MacOSLayerNotifySession::notificationsOfLastRun() {
         const OsascriptCall& call = calls[i];
         EXPECT_EQ(call.program, OsascriptStandIn::program()) << "not osascript by its path";
         EXPECT_EQ(call.otherOption, "") << "osascript took an argument for an option";
-        if (call.arguments.size() < 2 || call.arguments.size() > 3) {
+        if (call.arguments.size() != 3) {
             ADD_FAILURE() << "osascript got " << call.arguments.size()
-                          << " arguments after the script, not a title, a text and a sound";
+                          << " arguments after the script, not a sound, a title and a text";
             continue;
         }
-        const Notification notification{call.arguments[0], call.arguments[1],
-                                        call.arguments.size() == 3};
-        if (notification.error) {
-            EXPECT_EQ(call.arguments[2], "Basso") << "a failure sounds the system's alert";
-        }
+        EXPECT_TRUE(call.arguments[0].empty() || call.arguments[0] == "Basso")
+            << "a notification sounds the system's alert or nothing, not " << call.arguments[0];
+        const Notification notification{call.arguments[1], call.arguments[2],
+                                        !call.arguments[0].empty()};
         // A text of its own in the script would be a quoted string; a text spliced into it
         // would show there.
         EXPECT_FALSE(call.scriptLines.empty());
