@@ -11,10 +11,11 @@ Usage: check_macos_build.py CHECK BUILD_DIR VERSION, where CHECK is one of
   signature        each arm64 slice carries a code signature (ad hoc) whose page hashes match
                    the slice, as Apple silicon demands before it runs a program;
   archive          shotnote-VERSION-macos.tar.gz holds the programs, their manual pages, the
-                   Quick Action, the install and remove commands, the read-me for Mac users, the
-                   example settings file, the licence and the changelog, in one folder, and no
-                   page whose links lead outside it;
-  quick-action     the archive's Quick Action as Finder and Automator read it (quick_action.py);
+                   Quick Action and its thumbnail, the install and remove commands, the read-me
+                   for Mac users, the example settings file, the licence and the changelog, in
+                   one folder, and no page whose links lead outside it;
+  quick-action     the archive's Quick Action as Finder and Automator read it, with its
+                   thumbnail, shotnote's icon (quick_action.py);
   install          the archive's install.sh and remove.sh, run into a home and a prefix of the
                    check's own: the files land and leave again, the quarantine mark is taken off
                    what was installed and nothing else, and the installed Quick Action's command
@@ -199,7 +200,9 @@ def check_archive(build, version):
         "packaging", "macos", quick_action.BUNDLE, file) for file in quick_action.files_below(
         os.path.join(SOURCE, "packaging", "macos", quick_action.BUNDLE))}
     sources = dict(ARCHIVE_PAGES, **bundle_files)
-    expected = {f"{name}/{file}" for file in list(sources) + PROGRAMS}
+    # The bundle's thumbnail is rendered from the icon (check_quick_action).
+    thumbnail = os.path.join(quick_action.BUNDLE, quick_action.THUMBNAIL)
+    expected = {f"{name}/{file}" for file in list(sources) + PROGRAMS + [thumbnail]}
     with tarfile.open(path) as archive:
         members = {member.name: member for member in archive.getmembers() if member.isfile()}
         print(f"{path} holds {len(members)} files")
@@ -235,6 +238,7 @@ def check_quick_action(build, version):
     with tempfile.TemporaryDirectory() as folder:
         unpacked = quick_action.unpack(archive_path(build, version), folder)
         command = quick_action.shell_action(os.path.join(unpacked, quick_action.BUNDLE))
+        quick_action.check_thumbnail(os.path.join(unpacked, quick_action.BUNDLE))
     print(f"the Quick Action runs:\n{command}")
     if '/usr/local/bin/shotnote-notify "$@"' not in command:
         fail("the Quick Action does not run /usr/local/bin/shotnote-notify on its arguments")

@@ -7,6 +7,7 @@ Linux builds. A fault raises AssertionError with what is wrong."""
 import json
 import os
 import plistlib
+import struct
 import subprocess
 import sys
 
@@ -18,6 +19,9 @@ FINDER = "com.apple.finder"
 # identifier macOS declares for it (raw files of every camera conform to the last).
 PHOTO_TYPES = {"public.jpeg", "public.heic", "public.heif", "public.tiff", "public.png",
                "public.camera-raw-image"}
+# The image by which Finder shows the bundle, shotnote's icon, which make-archive.sh renders.
+THUMBNAIL = os.path.join("Contents", "QuickLook", "Thumbnail.png")
+THUMBNAIL_SIZE = 512
 PROGRAMS = ["shotnote", "shotnote-notify"]
 PAGES = ["shotnote.1", "shotnote-notify.1"]
 QUARANTINE = "com.apple.quarantine"
@@ -74,6 +78,19 @@ def shell_action(bundle):
     command = parameters.get("COMMAND_STRING")
     expect(isinstance(command, str) and command, "the shell action has no command")
     return command
+
+
+def check_thumbnail(bundle):
+    """The bundle's Quick Look thumbnail: a PNG picture of THUMBNAIL_SIZE pixels square, as its
+    header says."""
+    path = os.path.join(bundle, THUMBNAIL)
+    expect(os.path.isfile(path), f"the Quick Action has no {THUMBNAIL}")
+    header = read_bytes(path)[:24]
+    expect(header[:8] == b"\x89PNG\r\n\x1a\n" and header[12:16] == b"IHDR",
+           f"{THUMBNAIL} is no PNG picture")
+    width, height = struct.unpack(">II", header[16:24])
+    expect((width, height) == (THUMBNAIL_SIZE, THUMBNAIL_SIZE),
+           f"{THUMBNAIL} is {width} by {height} pixels, not {THUMBNAIL_SIZE} square")
 
 
 def run_shell_action(command, arguments, environment):

@@ -94,6 +94,7 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
     def test_bundle_is_read_as_finder_reads_it_and_runs_the_installed_program(self):
         command = quick_action.shell_action(os.path.join(self.unpacked, quick_action.BUNDLE))
         self.assertIn('/usr/local/bin/shotnote-notify "$@"', command)
+        quick_action.check_thumbnail(os.path.join(self.unpacked, quick_action.BUNDLE))
 
     def test_installed_quick_action_copies_the_photos_lines_and_is_removed(self):
         installation = self.installation
