@@ -5,11 +5,13 @@
 #   SHOTNOTE_PLATFORM_LIBS          what that layer links
 #   SHOTNOTE_MACOS_PLATFORM_SOURCES the macOS layer, which the tests also build on Linux with a
 #                                   stand-in for pbcopy (tests/macos)
-#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification and run limit; empty where
-#                                   shotnote-notify is not built (macOS)
+#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit and settings file
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 #   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
 #                                   processes that Explorer starts for a selection
+#   SHOTNOTE_MACOS_NOTIFY_SOURCES   the macOS notification (through osascript) and settings
+#                                   file, which the tests also build on Linux with a stand-in
+#                                   for osascript (tests/macos)
 
 # What POSIX systems share: the console, the deadline of a read, and starting and waiting for a
 # program.
@@ -19,10 +21,15 @@ set(posix_sources
   src/platform/posix/spawned_program.cpp
   src/platform/posix/copy_command.cpp)
 
+# The macOS layers. The part of the translations' lookup that takes the user's preferred
+# language from CoreFoundation (a program started from Finder has no LANG) belongs here too.
 set(SHOTNOTE_MACOS_PLATFORM_SOURCES ${posix_sources}
   src/platform/pending_clipboard_text.cpp
   src/platform/posix/anonymous_file_posix.cpp
   src/platform/macos/clipboard_macos.cpp)
+set(SHOTNOTE_MACOS_NOTIFY_SOURCES
+  src/notify/notification_macos.cpp
+  src/notify/settings_location_macos.cpp)
 
 if(WIN32)
   set(SHOTNOTE_PLATFORM_SOURCES
@@ -37,8 +44,9 @@ if(WIN32)
 elseif(APPLE)
   set(SHOTNOTE_PLATFORM_SOURCES ${SHOTNOTE_MACOS_PLATFORM_SOURCES})
   set(SHOTNOTE_PLATFORM_LIBS)
-  set(SHOTNOTE_NOTIFY_SOURCES)
+  set(SHOTNOTE_NOTIFY_SOURCES ${SHOTNOTE_MACOS_NOTIFY_SOURCES})
   set(SHOTNOTE_NOTIFY_LIBS)
+  set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 else()
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   # To speak to a Wayland compositor: only the library's headers are used here, the library is
@@ -76,7 +84,8 @@ else()
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 endif()
 
-# Where shotnote-notify's settings file lives (src/notify/notify_settings.h).
+# Where shotnote-notify's settings file lives (src/notify/notify_settings.h); on macOS, among
+# SHOTNOTE_MACOS_NOTIFY_SOURCES.
 if(WIN32)
   list(APPEND SHOTNOTE_NOTIFY_SOURCES src/notify/settings_location_win.cpp)
 elseif(NOT APPLE)
