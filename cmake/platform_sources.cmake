@@ -5,11 +5,20 @@
 #   SHOTNOTE_PLATFORM_LIBS          what that layer links
 #   SHOTNOTE_MACOS_PLATFORM_SOURCES the macOS layer, which the tests also build on Linux with a
 #                                   stand-in for pbcopy (tests/macos)
-#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification and run limit; empty where
-#                                   shotnote-notify is not built (macOS)
+#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit and translations;
+#                                   empty where shotnote-notify is not built (macOS)
+#   SHOTNOTE_NOTIFY_INCLUDES        the folders of their headers beyond src and src/platform
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 #   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
 #                                   processes that Explorer starts for a selection
+
+# shotnote's own reader of message catalogues, where the C library has no gettext: the
+# platform's file of catalogue/user_languages.h names the user's languages.
+set(catalogue_sources
+  src/platform/catalogue/plural_rule.cpp
+  src/platform/catalogue/message_catalogue.cpp
+  src/platform/catalogue/catalogue_languages.cpp
+  src/platform/catalogue/catalogue_translation.cpp)
 
 # What POSIX systems share: the console, the deadline of a read, and starting and waiting for a
 # program.
@@ -31,7 +40,10 @@ if(WIN32)
     src/platform/windows/deadline_win.cpp)
   set(SHOTNOTE_PLATFORM_LIBS user32 kernel32)
   set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp
-    src/notify/explorer_selection_win.cpp)
+    src/notify/explorer_selection_win.cpp
+    ${catalogue_sources}
+    src/platform/windows/user_languages_win.cpp)
+  set(SHOTNOTE_NOTIFY_INCLUDES src/platform/catalogue)
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main_win.cpp)
   set(SHOTNOTE_NOTIFY_LIBS shell32 user32)
 elseif(APPLE)
@@ -68,7 +80,8 @@ else()
   set(SHOTNOTE_PLATFORM_LIBS stdc++ c PkgConfig::XCB ${CMAKE_DL_LIBS})
   set(SHOTNOTE_NOTIFY_SOURCES
     src/notify/notification_freedesktop.cpp
-    src/notify/notification_id_file.cpp)
+    src/notify/notification_id_file.cpp
+    src/platform/linux/translation_linux.cpp)
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
   set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)

@@ -47,6 +47,8 @@ std::string readFailureText(const ReadFailureCause& cause, const std::string& me
 std::string clipboardFailureText(const std::string& message);
 // Of a settings file that was refused, before any photo was read:
 std::string settingsFailureText(const SettingsProblem& problem);
+// Of more photos than a run reads, at most `limit`:
+std::string tooManyPhotosText(std::size_t limit, const std::string& message);
 
 // `text` as a server that reads the body as markup must receive it to show it as it is: a line
 // such as `<ISO 100>` would otherwise be taken for a tag and vanish.

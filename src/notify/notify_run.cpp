@@ -40,6 +40,7 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
 std::vector<PhotoRead> readPhotos(const NotifyArguments& arguments, SelectionOutcome& outcome) {
     outcome.photoCount = arguments.photos.size();
     if (tooManyPhotos(outcome.photoCount, outcome.runFailure)) {
+        outcome.runFailureText = tooManyPhotosText(selectionLimit, outcome.runFailure);
         return {};
     }
     return readSelectionWithinBudget(arguments.settings, arguments.photos);

@@ -86,9 +86,14 @@ TEST(SelectionNotice, SaysHowManyLinesOfHowManyPhotosWereCopiedAndWhyTheOthersGa
          {"dialog-error", "Nothing copied (0 of 2 photos)",
           "a.jpg: Value not set\nplain.jpg: No Exif data found in the file"}},
         {"TooManyPhotos",
-         {101, {}, {}, "Too many photos: 101 given, at most 100 at a time", ""},
+         {101,
+          {},
+          {},
+          "Too many photos: 101 given, at most 100 at a time",
+          tooManyPhotosText(100, "Too many photos: 101 given, at most 100 at a time")},
          {"dialog-error", "Nothing copied (0 of 101 photos)",
-          "Too many photos: 101 given, at most 100 at a time"}},
+          "Choose at most 100 photos at a time.\nToo many photos: 101 given, at most 100 at a "
+          "time"}},
         // Lines were read, but none reached the clipboard.
         {"NoClipboardForTheLines",
          {2, {}, {{"/photos/plain.jpg", noExif, {}}}, "Cannot open the clipboard", ""},
