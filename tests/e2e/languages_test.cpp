@@ -1,0 +1,458 @@
+// What a user of the right-click entry reads in their own language, and what stays the same in
+// every language. shotnote-notify's notification speaks the language of the user, from the
+// catalogues that an installed tree holds: on freedesktop desktops by the locale and LANGUAGE,
+// read back from dunst, and under Wine by the interface language, read from the balloon. Its
+// error lines, which scripts compare, stay as in English, and so does every message that the
+// library or the C library wrote into them.
+#include "fixtures.h"
+#include "freedesktop_notify_session.h"
+#include "notify_session.h"
+#include "shotnote_on_display.h"
+#include "test_photos.h"
+#include "x_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
+const std::string nightLine = "Pixel 7 | ISO 1250 | 2.5 s | 6.9 mm | F1.9";
+const std::string seedText = "text that was there before";
+
+struct Platform {
+    const char* name;
+    std::unique_ptr<NotifySession> (*start)();
+};
+
+void PrintTo(const Platform& platform, std::ostream* stream) {
+    *stream << platform.name;
+}
+
+const Platform freedesktop{"Freedesktop", startInstalledFreedesktopNotifySession};
+const Platform windows{"Windows", startWindowsNotifySession};
+
+struct PhotoFile {
+    Photo kind;
+    std::string name;
+};
+
+// The photos of a case, "{path1}", "{path2}"... standing for their paths in its texts, and the
+// photo given this many times over where it is one.
+struct LanguageCase {
+    const char* name;
+    UserLanguage language;
+    std::vector<PhotoFile> photos;
+    std::vector<std::string> options;
+    // The clipboard's lines; none for a clipboard left as it was.
+    std::vector<std::string> lines;
+    // shotnote's message in each error line, as in English.
+    std::vector<std::string> errors;
+    Notification notification;
+    int repeats = 1;
+};
+
+void PrintTo(const LanguageCase& languageCase, std::ostream* stream) {
+    *stream << languageCase.name << " (" << languageCase.language << ")";
+}
+
+std::string withPaths(std::string text, const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string place = "{path" + std::to_string(i + 1) + "}";
+        for (std::size_t at = text.find(place); at != std::string::npos;
+             at = text.find(place, at + paths[i].size())) {
+            text.replace(at, place.size(), paths[i]);
+        }
+    }
+    return text;
+}
+
+class InTheUsersLanguage : public ::testing::TestWithParam<std::tuple<Platform, LanguageCase>> {
+protected:
+    void SetUp() override {
+        try {
+            session_ = platform().start();
+        } catch (const std::exception& error) {
+            FAIL() << "cannot start the " << platform().name << " session: " << error.what();
+        }
+    }
+
+    const Platform& platform() const { return std::get<0>(GetParam()); }
+    const LanguageCase& testCase() const { return std::get<1>(GetParam()); }
+
+    fixtures::TempDir folder_;
+    std::unique_ptr<NotifySession> session_;
+};
+
+// The notification in the user's language; the lines, the error lines and the status as in
+// every language.
+TEST_P(InTheUsersLanguage, SpeaksItInTheNotificationAlone) {
+    std::vector<std::string> paths;
+    for (const PhotoFile& photo : testCase().photos) {
+        const std::string path = folder_.path(photo.name);
+        makePhoto(photo.kind, path);
+        paths.push_back(session_->programPath(path));
+    }
+    std::vector<std::string> arguments = testCase().options;
+    for (int repeat = 0; repeat < testCase().repeats; ++repeat) {
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+    }
+    std::string out;
+    for (const std::string& error : testCase().errors) {
+        out += "Error '" + withPaths(error, paths) + "'" + session_->lineEnd();
+    }
+    std::string clipboard = testCase().lines.empty() ? seedText : "";
+    for (std::size_t i = 0; i < testCase().lines.size(); ++i) {
+        clipboard += (i == 0 ? "" : session_->clipboardLineEnd()) + testCase().lines[i];
+    }
+    Notification notification = testCase().notification;
+    notification.body = withPaths(notification.body, paths);
+
+    try {
+        session_->seedClipboard(seedText);
+    } catch (const std::exception& error) {
+        FAIL() << "set-up failed, shotnote-notify was not run: " << error.what();
+    }
+    session_->useLanguage(testCase().language);
+    const RunResult run = session_->runNotify(arguments);
+    const int status = testCase().errors.empty() ? 0 : 255;
+    EXPECT_TRUE(run.exited && run.exitStatus == status && run.err.empty()) << run;
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(session_->readClipboard(), (ClipboardRead{0, clipboard}));
+    EXPECT_EQ(session_->notificationsOfLastRun(), std::vector<Notification>{notification});
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, LanguageCase>>& info) {
+    return std::get<1>(info.param).name;
+}
+
+const UserLanguage german{"de_DE.UTF-8", ""};
+const UserLanguage swissGerman{"de_CH.UTF-8", ""};
+const UserLanguage french{"fr_FR.UTF-8", ""};
+const UserLanguage japanese{"ja_JP.UTF-8", ""};
+const UserLanguage polish{"pl_PL.UTF-8", ""};
+
+const std::string valueNotSet = "Value not set";
+const std::string noExif = "{path1}: No Exif data found in the file";
+const std::string video = "{path1}: The file is a video, not a photo";
+
+// Five photos, or twenty-two, each of its own, for the counts of Polish's plural forms.
+std::vector<PhotoFile> canonPhotos(int count) {
+    std::vector<PhotoFile> photos;
+    for (int i = 1; i <= count; ++i) {
+        photos.push_back({Photo::Canon, "IMG_" + std::to_string(1000 + i) + ".JPG"});
+    }
+    return photos;
+}
+std::vector<std::string> canonLines(int count) {
+    return std::vector<std::string>(static_cast<std::size_t>(count), canonLine);
+}
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+// The rows that show the behaviour, on both platforms: the interface language of a region
+// without a catalogue of its own, and a summary that names counts.
+const std::vector<LanguageCase> everyPlatformCases = {
+    {"RegionFallsBackToItsLanguage",
+     swissGerman,
+     {{Photo::CanonWithoutIso, "ohne iso.jpg"}},
+     {"-pat", "MI"},
+     {},
+     {valueNotSet},
+     {"Nichts kopiert",
+      "Das Foto hat keine ISO-Empfindlichkeit (Buchstabe I, Exif.Photo.ISOSpeedRatings). Lassen "
+      "Sie I im Muster (-pat) weg, um den Rest zu kopieren.\nValue not set",
+      true}},
+    {"GermanSeveralPhotos",
+     german,
+     {{Photo::Nikon, "b.jpg"}, {Photo::LongExposure, "nacht.jpg"}},
+     {},
+     {nikonLine, nightLine},
+     {},
+     {"Aufnahmedaten kopiert (2 von 2 Fotos)", nikonLine + "\n" + nightLine, false}},
+};
+
+// The rest, on freedesktop desktops alone, where a case costs a fraction of a second.
+const std::vector<LanguageCase> freedesktopCases = {
+    {"German",
+     german,
+     {{Photo::Canon, "canon.jpg"}},
+     {},
+     {canonLine},
+     {},
+     {"Aufnahmedaten kopiert", canonLine, false}},
+    // The library's message stays as the error line gives it, below the words of the language.
+    {"GermanWithoutExif",
+     german,
+     {{Photo::JpegWithoutExif, "ohne exif.jpg"}},
+     {},
+     {},
+     {noExif},
+     {"Nichts kopiert",
+      "Das Foto hat keine Exif-Daten: Exportierte Kopien und Kopien aus dem Web verlieren sie "
+      "oft. Wählen Sie die Originaldatei der Kamera.\n" +
+          noExif,
+      true}},
+    {"FrenchMovie",
+     french,
+     {{Photo::Mp4Movie, "clip.mp4"}},
+     {},
+     {},
+     {video},
+     {"Rien n’a été copié",
+      "C’est une vidéo, ou elle en contient une\u00a0: shotnote lit des photos.\n" + video, true}},
+    // A photo that gives no line is named with the library's message, as in English.
+    {"FrenchOneOfThreeWithoutALine",
+     french,
+     {{Photo::Canon, "a.jpg"}, {Photo::Missing, "absente.jpg"}, {Photo::Nikon, "b.jpg"}},
+     {"-pat", "MF"},
+     {"Canon EOS 40D | F7.1", "NIKON D850 | F8"},
+     {"{path2}: Failed to open the data source: No such file or directory (errno = 2)"},
+     {"Données de prise de vue copiées (2 sur 3 photos)",
+      "absente.jpg: Failed to open the data source: No such file or directory (errno = 2)\n"
+      "Canon EOS 40D | F7.1\nNIKON D850 | F8",
+      true}},
+    {"JapaneseNotAPhoto",
+     japanese,
+     {{Photo::TextFile, "メモ.jpg"}},
+     {},
+     {},
+     {"{path1}: The file contains data of an unknown image type"},
+     {"何もコピーしませんでした",
+      "このファイルは shotnote が読める写真ではありません。\n{path1}: The file contains data of "
+      "an unknown image type",
+      true}},
+    {"JapaneseSeveralPhotos",
+     japanese,
+     {{Photo::Canon, "a.jpg"}, {Photo::LongExposure, "夜景.jpg"}},
+     {},
+     {canonLine, nightLine},
+     {},
+     {"撮影データをコピーしました (2 枚中 2 枚)", canonLine + "\n" + nightLine, false}},
+    // Polish takes a form of its own for 1, for 2 to 4 (and 22 to 24...) and for 5 to 21.
+    {"PolishOneOfTwo",
+     polish,
+     {{Photo::Canon, "a.jpg"}, {Photo::CanonWithoutIso, "bez iso.jpg"}},
+     {"-pat", "MI"},
+     {"Canon EOS 40D | ISO 100"},
+     {valueNotSet},
+     {"Skopiowano parametry (1 zdjęcie z 2)", "bez iso.jpg: Value not set\nCanon EOS 40D | ISO 100",
+      true}},
+    {"PolishTwo",
+     polish,
+     canonPhotos(2),
+     {},
+     canonLines(2),
+     {},
+     {"Skopiowano parametry (2 zdjęcia z 2)", joined(canonLines(2)), false}},
+    {"PolishFive",
+     polish,
+     canonPhotos(5),
+     {},
+     canonLines(5),
+     {},
+     {"Skopiowano parametry (5 zdjęć z 5)", joined(canonLines(5)), false}},
+    {"PolishTwentyTwo",
+     polish,
+     canonPhotos(22),
+     {},
+     canonLines(22),
+     {},
+     {"Skopiowano parametry (22 zdjęcia z 22)", joined(canonLines(22)), false}},
+    {"PolishTooMany",
+     polish,
+     {{Photo::Canon, "a.jpg"}},
+     {},
+     {},
+     {"Too many photos: 101 given, at most 100 at a time"},
+     {"Nic nie skopiowano (0 z 101 zdjęć)",
+      "Wybierz najwyżej 100 zdjęć naraz.\nToo many photos: 101 given, at most 100 at a time", true},
+     101},
+    // A language that has no catalogue reads English.
+    {"SwedishHasNoCatalogue",
+     {"sv_SE.UTF-8", ""},
+     {{Photo::Canon, "bild.jpg"}},
+     {},
+     {canonLine},
+     {},
+     {"Shooting data copied", canonLine, false}},
+    // LANGUAGE comes before the locale, the first of its languages with a catalogue first.
+    {"LanguageBeforeTheLocale",
+     {"fr_FR.UTF-8", "sv:pl:de"},
+     {{Photo::Canon, "a.jpg"}, {Photo::Nikon, "b.jpg"}},
+     {},
+     {canonLine, nikonLine},
+     {},
+     {"Skopiowano parametry (2 zdjęcia z 2)", canonLine + "\n" + nikonLine, false}},
+    // ... but not where the locale is C, whose programs' words POSIX fixes.
+    {"NotInTheCLocale",
+     {"C", "de"},
+     {{Photo::Canon, "a.jpg"}},
+     {},
+     {canonLine},
+     {},
+     {"Shooting data copied", canonLine, false}},
+};
+
+std::vector<LanguageCase> allCases() {
+    std::vector<LanguageCase> cases = everyPlatformCases;
+    cases.insert(cases.end(), freedesktopCases.begin(), freedesktopCases.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Freedesktop, InTheUsersLanguage,
+                         ::testing::Combine(::testing::Values(freedesktop),
+                                            ::testing::ValuesIn(allCases())),
+                         caseName);
+// A balloon shows for ten seconds under Wine: the rows that every platform has.
+INSTANTIATE_TEST_SUITE_P(Windows, InTheUsersLanguage,
+                         ::testing::Combine(::testing::Values(windows),
+                                            ::testing::ValuesIn(everyPlatformCases)),
+                         caseName);
+
+// ---------------------------------------------------------------------------------------------
+// The copied line and the error lines, which scripts read, in every locale exactly as in C:
+// every category of the locale taken from the environment (LC_ALL), with photos whose values a
+// decimal comma would change, and failures whose messages the library and the C library (for an
+// errno) write in the user's language where a program takes it.
+
+struct ShotnoteCase {
+    const char* name;
+    Photo photo;
+    std::vector<std::string> options;
+    // The line on the clipboard, or shotnote's message in its error line ("{path}": the photo).
+    std::string line;
+    std::string error;
+};
+
+const ShotnoteCase shotnoteCases[] = {
+    {"Canon", Photo::Canon, {}, canonLine, ""},
+    {"EveryValueWithAFraction", Photo::LongExposure, {}, nightLine, ""},
+    {"Options",
+     Photo::LongExposure,
+     {"-pre", "[", "-post", "]", "-sep", ";", "-pat", "lfe"},
+     "[6.9 mm ; F1.9 ; 2.5 s]",
+     ""},
+    {"EntryMissing", Photo::CanonWithoutIso, {"-pat", "MI"}, "", "Value not set"},
+    {"NoExif", Photo::JpegWithoutExif, {}, "", "{path}: No Exif data found in the file"},
+    {"NoSuchFile",
+     Photo::Missing,
+     {},
+     "",
+     "{path}: Failed to open the data source: No such file or directory (errno = 2)"},
+    {"NotAPhoto",
+     Photo::TextFile,
+     {},
+     "",
+     "{path}: The file contains data of an unknown image type"},
+    {"Movie", Photo::Mp4Movie, {}, "", "{path}: The file is a video, not a photo"},
+    {"LetterOutsideThePattern", Photo::Canon, {"-pat", "MX"}, "", "Invalin character in pattern."},
+};
+
+std::string withPath(std::string text, const std::string& path) {
+    const std::size_t at = text.find("{path}");
+    return at == std::string::npos ? text : text.replace(at, 6, path);
+}
+
+class InEveryLocale : public ::testing::TestWithParam<const char*> {
+protected:
+    fixtures::TempDir folder_;
+};
+
+TEST_P(InEveryLocale, ShotnoteCopiesAndFailsAsInC) {
+    XvfbServer xServer;
+    const EnvironmentChanges inLocale = {"LOCPATH=" + testLocalesPath(),
+                                         std::string("LC_ALL=") + GetParam(), "LANGUAGE=de:fr"};
+    for (const ShotnoteCase& shotnoteCase : shotnoteCases) {
+        SCOPED_TRACE(shotnoteCase.name);
+        const std::string path = folder_.path(std::string(shotnoteCase.name) + ".jpg");
+        makePhoto(shotnoteCase.photo, path);
+        seedClipboard(xServer.display(), seedText);
+        std::vector<std::string> arguments = shotnoteCase.options;
+        arguments.push_back(path);
+        const RunResult run = runShotnoteOn(xServer.display(), arguments, inLocale);
+        if (shotnoteCase.error.empty()) {
+            EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty()) << run;
+            EXPECT_EQ(readClipboard(xServer.display()), (ClipboardRead{0, shotnoteCase.line}));
+        } else {
+            EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
+            EXPECT_EQ(run.out, "Error '" + withPath(shotnoteCase.error, path) + "'\n");
+            EXPECT_EQ(readClipboard(xServer.display()), (ClipboardRead{0, seedText}));
+        }
+    }
+    // The usage text, against that of the C locale.
+    const RunResult usage = runShotnoteOn(xServer.display(), {}, inLocale);
+    const RunResult usageInC = runShotnoteOn(xServer.display(), {}, {"LC_ALL=C", "LANGUAGE"});
+    EXPECT_EQ(usage.exitStatus, 1);
+    EXPECT_NE(usage.out.find("Usage: "), std::string::npos) << usage;
+    EXPECT_EQ(usage.out, usageInC.out);
+}
+
+// The installed shotnote-notify, which finds its catalogues: its notification speaks the
+// language, its lines and error lines do not; nor does what it writes on standard error when no
+// notification could be shown, with the C library's words for the errno.
+TEST_P(InEveryLocale, ShotnoteNotifyWritesItsLinesAsInC) {
+    FreedesktopNotifySession session(DunstMarkup::Full,
+                                     SHOTNOTE_INSTALLED_TREE "/bin/shotnote-notify");
+    std::vector<std::string> photos;
+    std::string errors;
+    std::string lines;
+    for (const ShotnoteCase& shotnoteCase : shotnoteCases) {
+        if (!shotnoteCase.options.empty()) {
+            continue;
+        }
+        const std::string path = folder_.path(std::string(shotnoteCase.name) + ".jpg");
+        makePhoto(shotnoteCase.photo, path);
+        photos.push_back(path);
+        if (shotnoteCase.error.empty()) {
+            lines += (lines.empty() ? "" : "\n") + shotnoteCase.line;
+        } else {
+            errors += "Error '" + withPath(shotnoteCase.error, path) + "'\n";
+        }
+    }
+    const EnvironmentChanges inLocale = {std::string("LC_ALL=") + GetParam(), "LANGUAGE=de:fr"};
+    const RunResult run = session.runNotifyWith(photos, inLocale);
+    EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
+    EXPECT_EQ(run.out, errors);
+    EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, lines}));
+
+    EnvironmentChanges withoutABus = inLocale;
+    withoutABus.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder_.path("no bus here"));
+    const RunResult unshown = session.runNotifyWith({photos[0]}, withoutABus);
+    EXPECT_TRUE(unshown.exited && unshown.exitStatus == 0 && unshown.out.empty()) << unshown;
+    EXPECT_EQ(unshown.err, session.notifyProgramName() +
+                               ": no notification shown: cannot connect to the session bus: No "
+                               "such file or directory\n");
+
+    const RunResult usage = session.runNotifyWith({"-x", "y", photos[0]}, inLocale);
+    const RunResult usageInC = session.runNotifyWith({"-x", "y", photos[0]}, {"LC_ALL=C"});
+    EXPECT_EQ(usage.exitStatus, 1);
+    EXPECT_NE(usage.out.find("unknown option -x"), std::string::npos) << usage;
+    EXPECT_EQ(usage.out, usageInC.out);
+}
+
+// Each category from the locale: German, Swiss German and French, Polish and Swedish write a
+// decimal comma; Japanese; and C.UTF-8 itself.
+INSTANTIATE_TEST_SUITE_P(Freedesktop, InEveryLocale,
+                         ::testing::Values("C.UTF-8", "de_DE.UTF-8", "de_CH.UTF-8", "fr_FR.UTF-8",
+                                           "pl_PL.UTF-8", "ja_JP.UTF-8", "sv_SE.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
