@@ -142,6 +142,7 @@ verb)
     for type in $photo_types; do
         key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
         if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
+            "$(reg_value "$key" MUIVerb)" != "@$installed_windows\shotnote-notify.exe,-101" ||
             "$(reg_value "$key" MultiSelectModel)" != Player ||
             "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
             bad_types+=" $type"
