@@ -14,12 +14,15 @@ struct PatternItem {
     char letter;       // upper case; the lower-case letter is accepted too
     const char* key;   // the Exif entry behind the item
     const char* label; // written before the value
+    const char* name;  // what the entry holds, for a user told that a photo lacks it
 };
 
 constexpr PatternItem itemTable[] = {
-    {'M', "Exif.Image.Model", ""},        {'I', "Exif.Photo.ISOSpeedRatings", "ISO "},
-    {'E', "Exif.Photo.ExposureTime", ""}, {'L', "Exif.Photo.FocalLength", ""},
-    {'F', "Exif.Photo.FNumber", ""},
+    {'M', "Exif.Image.Model", "", "camera model"},
+    {'I', "Exif.Photo.ISOSpeedRatings", "ISO ", "ISO speed"},
+    {'E', "Exif.Photo.ExposureTime", "", "exposure time"},
+    {'L', "Exif.Photo.FocalLength", "", "focal length"},
+    {'F', "Exif.Photo.FNumber", "", "f-number"},
 };
 
 const PatternItem& findItem(char letter) {
@@ -51,7 +54,7 @@ std::unique_ptr<Exiv2::Image> openExif(const std::string& file) {
     std::unique_ptr<Exiv2::Image> image = openImageFile(file);
     image->readMetadata();
     if (image->exifData().empty()) {
-        raiseReadFailure({ReadProblem::noExifData, '\0', ""},
+        raiseReadFailure({ReadProblem::noExifData, '\0', "", ""},
                          file + ": No Exif data found in the file");
     }
     return image;
@@ -72,7 +75,8 @@ std::string renderItem(char letter, Exiv2::ExifData& exifData) {
         exifData[item.key].write(stream, nullptr);
     } catch (const LibraryError& error) {
         if (isValueNotSet(error)) {
-            raiseReadFailure({ReadProblem::missingEntry, item.letter, item.key}, "Value not set");
+            raiseReadFailure({ReadProblem::missingEntry, item.letter, item.key, item.name},
+                             "Value not set");
         }
         throw;
     }

@@ -6,7 +6,7 @@ ReadFailureCause readFailureCause(const std::exception& error) {
     }
     const auto* libraryError = dynamic_cast<const LibraryError*>(&error);
     if (libraryError != nullptr && isUnknownImageType(*libraryError)) {
-        return {ReadProblem::notAPhoto, '\0', ""};
+        return {ReadProblem::notAPhoto, '\0', "", ""};
     }
     return {};
 }

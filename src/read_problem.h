@@ -17,9 +17,10 @@ enum class ReadProblem {
 
 struct ReadFailureCause {
     ReadProblem problem = ReadProblem::other;
-    // Of a missing entry: its pattern letter and the Exif key.
+    // Of a missing entry: its pattern letter, the Exif key and what it holds, in words.
     char letter = '\0';
     std::string key;
+    std::string name;
 };
 
 // The cause of an error raised while reading a photo; ReadProblem::other for one that says

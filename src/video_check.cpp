@@ -255,10 +255,10 @@ void refuseVideo(Exiv2::BasicIo& io, const std::string& path) {
     case Contents::photo:
         return;
     case Contents::video:
-        raiseReadFailure({ReadProblem::movie, '\0', ""},
+        raiseReadFailure({ReadProblem::movie, '\0', "", ""},
                          path + ": The file is a video, not a photo");
     case Contents::nestedVideo:
-        raiseReadFailure({ReadProblem::movie, '\0', ""},
+        raiseReadFailure({ReadProblem::movie, '\0', "", ""},
                          path + ": The file carries a video where a photo's metadata should be");
     case Contents::nestedTooDeeply:
         raiseLibraryError(path + ": The file nests images too deeply to be a photo");

@@ -58,16 +58,20 @@ constexpr MissingEntryText missingEntryTexts[] = {
                        "of the pattern (-pat) to copy the rest.")},
 };
 
+// An entry of a letter beyond these is named by the item table's words for it, in English.
 std::string missingEntryText(const ReadFailureCause& cause) {
-    const char* text = translatable("The photo has no entry {key} (letter {letter}). Leave "
+    // TRANSLATORS: {name} is what the entry holds, in English words, such as "ISO speed";
+    // {letter} and {key} as above.
+    const char* text = translatable("The photo has no {name} (letter {letter}, {key}). Leave "
                                     "{letter} out of the pattern (-pat) to copy the rest.");
     for (const MissingEntryText& entry : missingEntryTexts) {
         if (entry.letter == cause.letter) {
             text = entry.text;
         }
     }
-    return filledIn(translate(text),
-                    {{"letter", std::string(1, cause.letter)}, {"key", cause.key}});
+    return filledIn(
+        translate(text),
+        {{"letter", std::string(1, cause.letter)}, {"key", cause.key}, {"name", cause.name}});
 }
 
 // The photo's file name by the platform's own rule: after the last slash, and on Windows after

@@ -109,7 +109,7 @@ TEST(ComposeTextFailureTest, AbsentEntryFailsWithValueNotSetBeforeALaterBadLette
 }
 
 // The error line stays "Value not set"; the entry travels with the error, for the notification.
-TEST(ComposeTextFailureTest, AbsentEntryCarriesItsLetterAndKey) {
+TEST(ComposeTextFailureTest, AbsentEntryCarriesItsLetterKeyAndName) {
     const Exiv2::ExifData withoutIso =
         fixtures::withoutKey(fixtures::canonExif(), "Exif.Photo.ISOSpeedRatings");
     try {
@@ -120,6 +120,7 @@ TEST(ComposeTextFailureTest, AbsentEntryCarriesItsLetterAndKey) {
         EXPECT_EQ(cause.problem, ReadProblem::missingEntry);
         EXPECT_EQ(cause.letter, 'I');
         EXPECT_EQ(cause.key, "Exif.Photo.ISOSpeedRatings");
+        EXPECT_EQ(cause.name, "ISO speed");
     }
 }
 
