@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Validates the desktop entry with desktop-file-validate (package desktop-file-utils), which
 # must print nothing, and checks the keys that make it an "Open With" entry for photos.
-# Usage: check_desktop_entry.sh packaging/linux/shotnote.desktop
+# Usage: check_desktop_entry.sh build/shotnote.desktop   (the entry with its translated keys)
 set -uo pipefail
 
 entry=$1
