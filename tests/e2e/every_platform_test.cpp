@@ -5,6 +5,7 @@
 // how it ends a line) comes from the session. macOS itself cannot be had here: its clipboard
 // layer runs in a Linux build of the program, with a stand-in for pbcopy.
 #include "fixtures.h"
+#include "on_every_platform.h"
 #include "platform_session.h"
 #include "test_photos.h"
 #include "usage_parameters.h"
@@ -27,80 +28,52 @@ const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7
 // With a letter beyond ASCII, so that a clipboard that lost the text's encoding shows it.
 const std::string seedText = "text that was there before \xE2\x9C\x93";
 
-struct Platform {
-    const char* name;
-    std::unique_ptr<PlatformSession> (*start)();
-    // The program as this machine's file system holds it, which the usage text names.
-    const char* binary;
-};
-
-void PrintTo(const Platform& platform, std::ostream* stream) {
-    *stream << platform.name;
-}
-
-const Platform x11{"X11", startX11Session, SHOTNOTE_BINARY};
-const Platform wayland{"Wayland", startWaylandSession, SHOTNOTE_BINARY};
-const Platform windows{"Windows", startWindowsSession, SHOTNOTE_WINDOWS_BINARY};
+const Platform<PlatformSession> x11{"X11", startX11Session, SHOTNOTE_BINARY};
+const Platform<PlatformSession> wayland{"Wayland", startWaylandSession, SHOTNOTE_BINARY};
+const Platform<PlatformSession> windows{"Windows", startWindowsSession, SHOTNOTE_WINDOWS_BINARY};
 // The macOS clipboard layer in a Linux build, its pbcopy a stand-in that keeps the pasteboard.
-const Platform macosLayer{"MacOSLayer", startMacOSLayerSession, SHOTNOTE_MACOS_LAYER_BINARY};
+const Platform<PlatformSession> macosLayer{"MacOSLayer", startMacOSLayerSession,
+                                           SHOTNOTE_MACOS_LAYER_BINARY};
 
-// A test with the platform's session and a fresh folder for its photos.
-template <typename Case>
-class OnEveryPlatform : public ::testing::TestWithParam<std::tuple<Platform, Case>> {
+// Each table runs on every platform.
+#define ON_EVERY_PLATFORM(suite, cases)                                                            \
+    ON_PLATFORM(X11, x11, suite, cases);                                                           \
+    ON_PLATFORM(Wayland, wayland, suite, cases);                                                   \
+    ON_PLATFORM(Windows, windows, suite, cases);                                                   \
+    ON_PLATFORM(MacOSLayer, macosLayer, suite, cases)
+
+// A table of shotnote's runs, with the photos made in the test's folder.
+template <typename Case> class ShotnoteRuns : public OnEveryPlatform<PlatformSession, Case> {
 protected:
-    void SetUp() override {
-        try {
-            session_ = platform().start();
-        } catch (const std::exception& error) {
-            FAIL() << "cannot start the " << platform().name << " session: " << error.what();
-        }
-    }
-
-    const Platform& platform() const { return std::get<0>(this->GetParam()); }
-    const Case& testCase() const { return std::get<1>(this->GetParam()); }
-    const PlatformSession& session() const { return *session_; }
-
     // Makes the photo in this test's folder and returns its path on this machine.
     std::string photo(Photo kind, const std::string& name = "photo.jpg") const {
-        const std::string path = folder_.path(name);
+        const std::string path = this->folder_.path(name);
         makePhoto(kind, path);
         return path;
     }
 
-    // Puts seedText on the clipboard through another program of the platform; a failure of
-    // that set-up is reported as one, apart from any failure of shotnote.
-    bool seedClipboard() const {
-        try {
-            session().seedClipboard(seedText);
-            return true;
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "set-up failed, shotnote was not run: " << error.what();
-            return false;
-        }
-    }
-
     // The run prints nothing, ends with status 0 and leaves `line` on the clipboard.
     void expectLine(const std::vector<std::string>& arguments, const std::string& line) const {
-        if (!seedClipboard()) {
+        if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = session().runShotnote(arguments);
+        const RunResult run = this->session().runShotnote(arguments);
         EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty())
             << "expected a quiet success, saw " << run;
-        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, line}));
+        EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, line}));
     }
 
     // The run prints the one line "Error '<message>'", ends with status 255 and leaves the
     // clipboard as it was. With `wholeMessage` false, only the message's start is fixed.
     void expectFailure(const std::vector<std::string>& arguments, const std::string& message,
                        bool wholeMessage = true) const {
-        if (!seedClipboard()) {
+        if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = session().runShotnote(arguments);
+        const RunResult run = this->session().runShotnote(arguments);
         EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
         const std::string start = "Error '" + message;
-        const std::string end = "'" + session().lineEnd();
+        const std::string end = "'" + this->session().lineEnd();
         if (wholeMessage) {
             EXPECT_EQ(run.out, start + end) << run;
         } else {
@@ -110,31 +83,9 @@ protected:
                 << "not closed as one Error '...' line: " << run;
             EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run;
         }
-        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, seedText}));
+        EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, seedText}));
     }
-
-    fixtures::TempDir folder_;
-    std::unique_ptr<PlatformSession> session_;
 };
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>& info) {
-    return std::get<1>(info.param).name;
-}
-
-// Each table runs on every platform, its tests named after the platform first.
-#define ON_EVERY_PLATFORM(suite, cases)                                                            \
-    INSTANTIATE_TEST_SUITE_P(X11, suite, ::testing::Combine(::testing::Values(x11), cases),        \
-                             caseName<suite::Case>);                                               \
-    INSTANTIATE_TEST_SUITE_P(Wayland, suite,                                                       \
-                             ::testing::Combine(::testing::Values(wayland), cases),                \
-                             caseName<suite::Case>);                                               \
-    INSTANTIATE_TEST_SUITE_P(Windows, suite,                                                       \
-                             ::testing::Combine(::testing::Values(windows), cases),                \
-                             caseName<suite::Case>);                                               \
-    INSTANTIATE_TEST_SUITE_P(MacOSLayer, suite,                                                    \
-                             ::testing::Combine(::testing::Values(macosLayer), cases),             \
-                             caseName<suite::Case>)
 
 // ---------------------------------------------------------------------------------------------
 // The line: what each option and letter puts on the clipboard.
@@ -150,10 +101,7 @@ void PrintTo(const LineCase& lineCase, std::ostream* stream) {
     *stream << lineCase.name;
 }
 
-class TheLine : public OnEveryPlatform<LineCase> {
-public:
-    using Case = LineCase;
-};
+class TheLine : public ShotnoteRuns<LineCase> {};
 
 TEST_P(TheLine, ReachesTheClipboard) {
     std::vector<std::string> arguments = testCase().options;
@@ -210,10 +158,7 @@ ON_EVERY_PLATFORM(
 // ---------------------------------------------------------------------------------------------
 // The longest line: 255 characters arrive whole, and a cut never splits a letter.
 
-class TheLongestLine : public OnEveryPlatform<LineCase> {
-public:
-    using Case = LineCase;
-};
+class TheLongestLine : public ShotnoteRuns<LineCase> {};
 
 TEST_P(TheLongestLine, ArrivesWholeUpTo255Characters) {
     std::vector<std::string> arguments = testCase().options;
@@ -261,9 +206,7 @@ void PrintTo(const PathCase& pathCase, std::ostream* stream) {
     *stream << pathCase.name;
 }
 
-class PhotoPaths : public OnEveryPlatform<PathCase> {
-public:
-    using Case = PathCase;
+class PhotoPaths : public ShotnoteRuns<PathCase> {
 
 protected:
     // Makes the folders of the case and returns the deepest.
@@ -335,22 +278,14 @@ void PrintTo(const FailureCase& failure, std::ostream* stream) {
     *stream << failure.name;
 }
 
-class FailedRuns : public OnEveryPlatform<FailureCase> {
-public:
-    using Case = FailureCase;
-};
-
-std::string withPath(std::string text, const std::string& path) {
-    const std::string placeholder = "{path}";
-    const std::size_t at = text.find(placeholder);
-    return at == std::string::npos ? text : text.replace(at, placeholder.size(), path);
-}
+class FailedRuns : public ShotnoteRuns<FailureCase> {};
 
 TEST_P(FailedRuns, ReportOneErrorLineAndLeaveTheClipboardAlone) {
     const std::string path = session().programPath(photo(testCase().photo));
     std::vector<std::string> arguments = testCase().options;
     arguments.push_back(path);
-    expectFailure(arguments, withPath(testCase().message, path), testCase().wholeMessage);
+    expectFailure(arguments, filledIn(testCase().message, {{"{path}", path}}),
+                  testCase().wholeMessage);
 }
 
 const std::string noExif = "{path}: No Exif data found in the file";
@@ -411,13 +346,10 @@ void PrintTo(const RunCase& runCase, std::ostream* stream) {
     *stream << runCase.name;
 }
 
-class WholeRuns : public OnEveryPlatform<RunCase> {
-public:
-    using Case = RunCase;
-};
+class WholeRuns : public ShotnoteRuns<RunCase> {};
 
 TEST_P(WholeRuns, WithoutArgumentsPrintTheUsageAndLeaveTheClipboardAlone) {
-    if (!seedClipboard()) {
+    if (!seedClipboard(seedText)) {
         return;
     }
 
@@ -427,7 +359,7 @@ TEST_P(WholeRuns, WithoutArgumentsPrintTheUsageAndLeaveTheClipboardAlone) {
         "This application will extract the EXIF information of a",
         "JPEG image and copy it to the system clipboard.",
         "",
-        "Usage: " + session().programPath(platform().binary) + " [optional parameters] file",
+        "Usage: " + session().programPath(platform().program) + " [optional parameters] file",
         "",
     };
     usage.insert(usage.end(), usageParameterLines.begin(), usageParameterLines.end());

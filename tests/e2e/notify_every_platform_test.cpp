@@ -8,6 +8,7 @@
 // (notify_freedesktop_test.cpp, tests/wine/notify_limit_test.sh).
 #include "fixtures.h"
 #include "notify_session.h"
+#include "on_every_platform.h"
 #include "test_photos.h"
 #include "usage_parameters.h"
 
@@ -32,18 +33,14 @@ const std::string seedText = "text that was there before \xE2\x9C\x93";
 const std::string copied = "Shooting data copied";
 const std::string notCopied = "Nothing copied";
 
-struct Platform {
-    const char* name;
-    std::unique_ptr<NotifySession> (*start)();
-};
+const Platform<NotifySession> freedesktop{"Freedesktop", startFreedesktopNotifySession};
+const Platform<NotifySession> windows{"Windows", startWindowsNotifySession};
+const Platform<NotifySession> wayland{"Wayland", startWaylandNotifySession};
 
-void PrintTo(const Platform& platform, std::ostream* stream) {
-    *stream << platform.name;
-}
-
-const Platform freedesktop{"Freedesktop", startFreedesktopNotifySession};
-const Platform windows{"Windows", startWindowsNotifySession};
-const Platform wayland{"Wayland", startWaylandNotifySession};
+// Each table runs on both platforms.
+#define ON_EVERY_PLATFORM(suite, cases)                                                            \
+    ON_PLATFORM(Freedesktop, freedesktop, suite, cases);                                           \
+    ON_PLATFORM(Windows, windows, suite, cases)
 
 // A photo of a case, made under its file name in a folder whose name has blanks and letters
 // beyond ASCII, as photos' folders often do.
@@ -54,106 +51,57 @@ struct PhotoFile {
 
 const std::string photoFolder = "\xE5\x86\x99\xE7\x9C\x9F \xE3\x83\x95\xE3\x82\xA9\xE3\x83\x88";
 
-// The text of a case with "{path}" standing for the first photo's path as the program names
-// it, and "{name}" for its file name.
-std::string filledIn(std::string text, const std::string& path, const std::string& name) {
-    for (const auto& [placeholder, value] : {std::pair<std::string, std::string>{"{path}", path},
-                                             std::pair<std::string, std::string>{"{name}", name}}) {
-        for (std::size_t at = text.find(placeholder); at != std::string::npos;
-             at = text.find(placeholder, at + value.size())) {
-            text.replace(at, placeholder.size(), value);
-        }
-    }
-    return text;
-}
-
-// A test with the platform's session and a fresh folder for its photos.
-template <typename Case>
-class OnEveryPlatform : public ::testing::TestWithParam<std::tuple<Platform, Case>> {
+// A table of shotnote-notify's runs, with the photos made in the photos' folder.
+template <typename Case> class NotifyRuns : public OnEveryPlatform<NotifySession, Case> {
 protected:
     void SetUp() override {
-        if (::mkdir(folder_.path(photoFolder).c_str(), 0755) != 0) {
+        if (::mkdir(this->folder_.path(photoFolder).c_str(), 0755) != 0) {
             FAIL() << "cannot make the photos' folder";
         }
-        try {
-            session_ = platform().start();
-        } catch (const std::exception& error) {
-            FAIL() << "cannot start the " << platform().name << " session: " << error.what();
-        }
+        OnEveryPlatform<NotifySession, Case>::SetUp();
     }
-
-    const Platform& platform() const { return std::get<0>(this->GetParam()); }
-    const Case& testCase() const { return std::get<1>(this->GetParam()); }
-    NotifySession& session() { return *session_; }
 
     // Makes the photos and returns their paths as the program names them, in their order.
     std::vector<std::string> photos(const std::vector<PhotoFile>& files) {
         std::vector<std::string> paths;
         for (const PhotoFile& file : files) {
-            const std::string path = folder_.path(photoFolder + "/" + file.name);
+            const std::string path = this->folder_.path(photoFolder + "/" + file.name);
             makePhoto(file.kind, path);
-            paths.push_back(session().programPath(path));
+            paths.push_back(this->session().programPath(path));
         }
         return paths;
-    }
-
-    // Puts seedText on the clipboard through another program of the platform; a failure of
-    // that set-up is reported as one, apart from any failure of shotnote-notify.
-    bool seedClipboard() {
-        try {
-            session().seedClipboard(seedText);
-            return true;
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "set-up failed, shotnote-notify was not run: " << error.what();
-            return false;
-        }
     }
 
     // The run prints nothing, ends with status 0, leaves `line` on the clipboard and shows
     // `notification`.
     void expectCopied(const std::vector<std::string>& arguments, const std::string& line,
                       const Notification& notification) {
-        if (!seedClipboard()) {
+        if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = session().runNotify(arguments);
+        const RunResult run = this->session().runNotify(arguments);
         EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty())
             << "expected a quiet success, saw " << run;
-        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, line}));
-        EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
+        EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, line}));
+        EXPECT_EQ(this->session().notificationsOfLastRun(),
+                  std::vector<Notification>{notification});
     }
 
     // The run prints shotnote's one line "Error '<message>'", ends with status 255, leaves the
     // clipboard as it was and shows `notification`.
     void expectFailed(const std::vector<std::string>& arguments, const std::string& message,
                       const Notification& notification) {
-        if (!seedClipboard()) {
+        if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = session().runNotify(arguments);
+        const RunResult run = this->session().runNotify(arguments);
         EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
-        EXPECT_EQ(run.out, "Error '" + message + "'" + session().lineEnd());
-        EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, seedText}));
-        EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
+        EXPECT_EQ(run.out, "Error '" + message + "'" + this->session().lineEnd());
+        EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, seedText}));
+        EXPECT_EQ(this->session().notificationsOfLastRun(),
+                  std::vector<Notification>{notification});
     }
-
-    fixtures::TempDir folder_;
-    std::unique_ptr<NotifySession> session_;
 };
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, Case>>& info) {
-    return std::get<1>(info.param).name;
-}
-
-// Each table runs on both platforms, its tests named after the platform first.
-#define ON_EVERY_PLATFORM(suite, cases)                                                            \
-    INSTANTIATE_TEST_SUITE_P(Freedesktop, suite,                                                   \
-                             ::testing::Combine(::testing::Values(freedesktop), cases),            \
-                             caseName<suite::Case>);                                               \
-    INSTANTIATE_TEST_SUITE_P(Windows, suite,                                                       \
-                             ::testing::Combine(::testing::Values(windows), cases),                \
-                             caseName<suite::Case>)
 
 // ---------------------------------------------------------------------------------------------
 // Copies of one photo: the line on the clipboard and in the notification, with the options given
@@ -172,10 +120,7 @@ void PrintTo(const CopyCase& copyCase, std::ostream* stream) {
     *stream << copyCase.name;
 }
 
-class Copies : public OnEveryPlatform<CopyCase> {
-public:
-    using Case = CopyCase;
-};
+class Copies : public NotifyRuns<CopyCase> {};
 
 TEST_P(Copies, PutTheLineOnTheClipboardAndInTheNotification) {
     std::vector<std::string> arguments = testCase().options;
@@ -230,19 +175,18 @@ void PrintTo(const FailureCase& failure, std::ostream* stream) {
     *stream << failure.name;
 }
 
-class Failures : public OnEveryPlatform<FailureCase> {
-public:
-    using Case = FailureCase;
-};
+class Failures : public NotifyRuns<FailureCase> {};
 
 TEST_P(Failures, CopyNothingAndSayWhy) {
     std::vector<std::string> arguments = testCase().options;
     const std::vector<std::string> paths = photos(testCase().photos);
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     const std::string& name = testCase().photos[0].name;
-    const Notification notification{testCase().summary, filledIn(testCase().body, paths[0], name),
-                                    true};
-    expectFailed(arguments, filledIn(testCase().message, paths[0], name), notification);
+    const Notification notification{
+        testCase().summary, filledIn(testCase().body, {{"{path}", paths[0]}, {"{name}", name}}),
+        true};
+    expectFailed(arguments, filledIn(testCase().message, {{"{path}", paths[0]}, {"{name}", name}}),
+                 notification);
 }
 
 const std::string noExif = "{path}: No Exif data found in the file";
@@ -307,10 +251,7 @@ void PrintTo(const SettingsCase& settingsCase, std::ostream* stream) {
     *stream << settingsCase.name;
 }
 
-class SettingsFile : public OnEveryPlatform<SettingsCase> {
-public:
-    using Case = SettingsCase;
-};
+class SettingsFile : public NotifyRuns<SettingsCase> {};
 
 TEST_P(SettingsFile, AppliesBelowTheCommandLineOrStopsTheRun) {
     std::string conf;
@@ -321,13 +262,8 @@ TEST_P(SettingsFile, AppliesBelowTheCommandLineOrStopsTheRun) {
     }
     std::vector<std::string> arguments = testCase().options;
     arguments.push_back(photos({{Photo::Nikon, "nikon.jpg"}})[0]);
-    const auto withConf = [&conf](std::string text) {
-        const std::string placeholder = "{conf}";
-        for (std::size_t at = text.find(placeholder); at != std::string::npos;
-             at = text.find(placeholder, at + conf.size())) {
-            text.replace(at, placeholder.size(), conf);
-        }
-        return text;
+    const auto withConf = [&conf](const std::string& text) {
+        return filledIn(text, {{"{conf}", conf}});
     };
     if (testCase().copies) {
         expectCopied(arguments, testCase().result, {copied, testCase().result, false});
@@ -394,19 +330,12 @@ void PrintTo(const SelectionCase& selection, std::ostream* stream) {
     *stream << selection.name;
 }
 
-class Selections : public OnEveryPlatform<SelectionCase> {
-public:
-    using Case = SelectionCase;
-};
+class Selections : public NotifyRuns<SelectionCase> {};
 
 // `text` with "{path1}", "{path2}"... replaced by the paths.
 std::string withPaths(std::string text, const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string placeholder = "{path" + std::to_string(i + 1) + "}";
-        for (std::size_t at = text.find(placeholder); at != std::string::npos;
-             at = text.find(placeholder, at + paths[i].size())) {
-            text.replace(at, placeholder.size(), paths[i]);
-        }
+        text = filledIn(text, {{"{path" + std::to_string(i + 1) + "}", paths[i]}});
     }
     return text;
 }
@@ -429,7 +358,7 @@ TEST_P(Selections, CopyOneLinePerPhotoAndNameEachPhotoThatGaveNone) {
 
     for (int run = 1; run <= testCase().runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        if (!seedClipboard()) {
+        if (!seedClipboard(seedText)) {
             return;
         }
         const RunResult result = session().runNotify(arguments);
@@ -513,9 +442,7 @@ const auto selectionCases = ::testing::Values(
 ON_EVERY_PLATFORM(Selections, selectionCases);
 // Text of several lines, longer than one line's field, takes each clipboard route of its own:
 // this table also runs on a Wayland compositor's clipboard, which wl-copy sets.
-INSTANTIATE_TEST_SUITE_P(Wayland, Selections,
-                         ::testing::Combine(::testing::Values(wayland), selectionCases),
-                         caseName<SelectionCase>);
+ON_PLATFORM(Wayland, wayland, Selections, selectionCases);
 
 // ---------------------------------------------------------------------------------------------
 // A read that never returns, whatever the reason, ends at the read's budget of 10 s, with
@@ -529,10 +456,7 @@ void PrintTo(const StallCase& stall, std::ostream* stream) {
     *stream << stall.name;
 }
 
-class Stalls : public OnEveryPlatform<StallCase> {
-public:
-    using Case = StallCase;
-};
+class Stalls : public NotifyRuns<StallCase> {};
 
 TEST_P(Stalls, EndAtTheReadsBudget) {
     const std::string photo = session().stalledPhoto(folder_.root());
@@ -547,7 +471,7 @@ TEST_P(Stalls, LeaveTheOtherPhotosLines) {
         photos({{Photo::Nikon, "b.jpg"}, {Photo::Canon, "a.jpg"}});
     const std::string photo = session().stalledPhoto(folder_.root());
     const std::string message = photo + ": Reading the file took longer than 10 s";
-    if (!seedClipboard()) {
+    if (!seedClipboard(seedText)) {
         return;
     }
     const RunResult run = session().runNotify({paths[0], photo, paths[1]});
@@ -579,10 +503,7 @@ void PrintTo(const UsageCase& usage, std::ostream* stream) {
     *stream << usage.name;
 }
 
-class UsageErrors : public OnEveryPlatform<UsageCase> {
-public:
-    using Case = UsageCase;
-};
+class UsageErrors : public NotifyRuns<UsageCase> {};
 
 TEST_P(UsageErrors, PrintTheProblemAndTheUsageAndShowNothing) {
     std::vector<std::string> arguments = testCase().arguments;
@@ -591,7 +512,7 @@ TEST_P(UsageErrors, PrintTheProblemAndTheUsageAndShowNothing) {
             argument = photos({{Photo::Canon, "canon.jpg"}})[0];
         }
     }
-    if (!seedClipboard()) {
+    if (!seedClipboard(seedText)) {
         return;
     }
     const RunResult run = session().runNotify(arguments);
