@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "freedesktop_notify_session.h"
 #include "notify_session.h"
+#include "on_every_platform.h"
 #include "shotnote_on_display.h"
 #include "test_photos.h"
 #include "x_clipboard.h"
@@ -29,17 +30,8 @@ const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
 const std::string nightLine = "Pixel 7 | ISO 1250 | 2.5 s | 6.9 mm | F1.9";
 const std::string seedText = "text that was there before";
 
-struct Platform {
-    const char* name;
-    std::unique_ptr<NotifySession> (*start)();
-};
-
-void PrintTo(const Platform& platform, std::ostream* stream) {
-    *stream << platform.name;
-}
-
-const Platform freedesktop{"Freedesktop", startInstalledFreedesktopNotifySession};
-const Platform windows{"Windows", startWindowsNotifySession};
+const Platform<NotifySession> freedesktop{"Freedesktop", startInstalledFreedesktopNotifySession};
+const Platform<NotifySession> windows{"Windows", startWindowsNotifySession};
 
 struct PhotoFile {
     Photo kind;
@@ -65,33 +57,15 @@ void PrintTo(const LanguageCase& languageCase, std::ostream* stream) {
     *stream << languageCase.name << " (" << languageCase.language << ")";
 }
 
+// `text` with "{path1}", "{path2}"... standing for the photos' paths.
 std::string withPaths(std::string text, const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string place = "{path" + std::to_string(i + 1) + "}";
-        for (std::size_t at = text.find(place); at != std::string::npos;
-             at = text.find(place, at + paths[i].size())) {
-            text.replace(at, place.size(), paths[i]);
-        }
+        text = filledIn(text, {{"{path" + std::to_string(i + 1) + "}", paths[i]}});
     }
     return text;
 }
 
-class InTheUsersLanguage : public ::testing::TestWithParam<std::tuple<Platform, LanguageCase>> {
-protected:
-    void SetUp() override {
-        try {
-            session_ = platform().start();
-        } catch (const std::exception& error) {
-            FAIL() << "cannot start the " << platform().name << " session: " << error.what();
-        }
-    }
-
-    const Platform& platform() const { return std::get<0>(GetParam()); }
-    const LanguageCase& testCase() const { return std::get<1>(GetParam()); }
-
-    fixtures::TempDir folder_;
-    std::unique_ptr<NotifySession> session_;
-};
+class InTheUsersLanguage : public OnEveryPlatform<NotifySession, LanguageCase> {};
 
 // The notification in the user's language; the lines, the error lines and the status as in
 // every language.
@@ -100,7 +74,7 @@ TEST_P(InTheUsersLanguage, SpeaksItInTheNotificationAlone) {
     for (const PhotoFile& photo : testCase().photos) {
         const std::string path = folder_.path(photo.name);
         makePhoto(photo.kind, path);
-        paths.push_back(session_->programPath(path));
+        paths.push_back(session().programPath(path));
     }
     std::vector<std::string> arguments = testCase().options;
     for (int repeat = 0; repeat < testCase().repeats; ++repeat) {
@@ -108,31 +82,25 @@ TEST_P(InTheUsersLanguage, SpeaksItInTheNotificationAlone) {
     }
     std::string out;
     for (const std::string& error : testCase().errors) {
-        out += "Error '" + withPaths(error, paths) + "'" + session_->lineEnd();
+        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
     }
     std::string clipboard = testCase().lines.empty() ? seedText : "";
     for (std::size_t i = 0; i < testCase().lines.size(); ++i) {
-        clipboard += (i == 0 ? "" : session_->clipboardLineEnd()) + testCase().lines[i];
+        clipboard += (i == 0 ? "" : session().clipboardLineEnd()) + testCase().lines[i];
     }
     Notification notification = testCase().notification;
     notification.body = withPaths(notification.body, paths);
 
-    try {
-        session_->seedClipboard(seedText);
-    } catch (const std::exception& error) {
-        FAIL() << "set-up failed, shotnote-notify was not run: " << error.what();
+    if (!seedClipboard(seedText)) {
+        return;
     }
-    session_->useLanguage(testCase().language);
-    const RunResult run = session_->runNotify(arguments);
+    session().useLanguage(testCase().language);
+    const RunResult run = session().runNotify(arguments);
     const int status = testCase().errors.empty() ? 0 : 255;
     EXPECT_TRUE(run.exited && run.exitStatus == status && run.err.empty()) << run;
     EXPECT_EQ(run.out, out);
-    EXPECT_EQ(session_->readClipboard(), (ClipboardRead{0, clipboard}));
-    EXPECT_EQ(session_->notificationsOfLastRun(), std::vector<Notification>{notification});
-}
-
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Platform, LanguageCase>>& info) {
-    return std::get<1>(info.param).name;
+    EXPECT_EQ(session().readClipboard(), (ClipboardRead{0, clipboard}));
+    EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
 }
 
 const UserLanguage german{"de_DE.UTF-8", ""};
@@ -314,15 +282,9 @@ std::vector<LanguageCase> allCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Freedesktop, InTheUsersLanguage,
-                         ::testing::Combine(::testing::Values(freedesktop),
-                                            ::testing::ValuesIn(allCases())),
-                         caseName);
+ON_PLATFORM(Freedesktop, freedesktop, InTheUsersLanguage, ::testing::ValuesIn(allCases()));
 // A balloon shows for ten seconds under Wine: the rows that every platform has.
-INSTANTIATE_TEST_SUITE_P(Windows, InTheUsersLanguage,
-                         ::testing::Combine(::testing::Values(windows),
-                                            ::testing::ValuesIn(everyPlatformCases)),
-                         caseName);
+ON_PLATFORM(Windows, windows, InTheUsersLanguage, ::testing::ValuesIn(everyPlatformCases));
 
 // ---------------------------------------------------------------------------------------------
 // The copied line and the error lines, which scripts read, in every locale exactly as in C:
@@ -363,9 +325,8 @@ const ShotnoteCase shotnoteCases[] = {
     {"LetterOutsideThePattern", Photo::Canon, {"-pat", "MX"}, "", "Invalin character in pattern."},
 };
 
-std::string withPath(std::string text, const std::string& path) {
-    const std::size_t at = text.find("{path}");
-    return at == std::string::npos ? text : text.replace(at, 6, path);
+std::string withPath(const std::string& text, const std::string& path) {
+    return filledIn(text, {{"{path}", path}});
 }
 
 class InEveryLocale : public ::testing::TestWithParam<const char*> {
