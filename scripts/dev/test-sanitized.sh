@@ -15,6 +15,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/dev/sanitizer-suppressions.txt:print_suppressions=0"
 
 # The Windows programs under Wine and the macOS program are not built with the sanitizers: the
 # labels windows and macos stay out.

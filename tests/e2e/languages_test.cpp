@@ -385,7 +385,8 @@ TEST_P(InEveryLocale, ShotnoteNotifyWritesItsLinesAsInC) {
             errors += "Error '" + withPath(shotnoteCase.error, path) + "'\n";
         }
     }
-    const EnvironmentChanges inLocale = {std::string("LC_ALL=") + GetParam(), "LANGUAGE=de:fr"};
+    const EnvironmentChanges inLocale = {"LOCPATH=" + testLocalesPath(),
+                                         std::string("LC_ALL=") + GetParam(), "LANGUAGE=de:fr"};
     const RunResult run = session.runNotifyWith(photos, inLocale);
     EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
     EXPECT_EQ(run.out, errors);

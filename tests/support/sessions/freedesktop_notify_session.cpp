@@ -85,14 +85,15 @@ RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>
     RunOptions options;
     // Nothing of the user's desktop: no Wayland session, and a home and folders of its own; the
     // language is the session's, by the locale alone (the messages category from LANG) and
-    // LANGUAGE.
+    // LANGUAGE, with the tests' locales where it is another than C.UTF-8.
+    const bool inC = language_.locale == UserLanguage().locale;
     options.environment = {xServer_.displayVariable(),
                            "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
                            "XDG_RUNTIME_DIR=" + runtimeFolder(),
                            "XDG_CONFIG_HOME=" + folder_.path("config"),
                            "HOME=" + folder_.path("home"),
                            "WAYLAND_DISPLAY",
-                           "LOCPATH=" + testLocalesPath(),
+                           inC ? "LOCPATH" : "LOCPATH=" + testLocalesPath(),
                            "LANG=" + language_.locale,
                            "LC_ALL",
                            "LC_MESSAGES",
