@@ -51,12 +51,14 @@ std::vector<std::string> originalsOf(const std::string& bytes) {
     return originals;
 }
 
-// The C library's translations of one language of the build's catalogues, under the C.UTF-8
-// locale with LANGUAGE naming the language.
+// The C library's translations of one language of the build's catalogues, with LANGUAGE naming
+// the language before the messages locale of Swedish, which has no catalogue: the C library
+// ignores LANGUAGE in the C locale, and newer releases in C.UTF-8 too. The tests' locales come
+// from the test test_locales, through LOCPATH.
 class SystemGettext {
 public:
     explicit SystemGettext(const std::string& language)
-        : locale_(::newlocale(LC_MESSAGES_MASK, "C.UTF-8", static_cast<locale_t>(0))),
+        : locale_(::newlocale(LC_MESSAGES_MASK, "sv_SE.UTF-8", static_cast<locale_t>(0))),
           previous_(::uselocale(locale_)) {
         ::setenv("LANGUAGE", language.c_str(), 1);
         ++_nl_msg_cat_cntr;
@@ -67,8 +69,11 @@ public:
         ::unsetenv("LANGUAGE");
         ++_nl_msg_cat_cntr;
         ::uselocale(previous_);
-        ::freelocale(locale_);
+        if (locale_ != static_cast<locale_t>(0)) {
+            ::freelocale(locale_);
+        }
     }
+    bool ready() const { return locale_ != static_cast<locale_t>(0); }
     SystemGettext(const SystemGettext&) = delete;
     SystemGettext& operator=(const SystemGettext&) = delete;
 
@@ -102,6 +107,7 @@ TEST(MessageCatalogue, FindsEveryTranslationAsTheCLibraryDoes) {
         const std::optional<MessageCatalogue> catalogue = MessageCatalogue::fromBytes(bytes);
         ASSERT_TRUE(catalogue);
         const SystemGettext system(language);
+        ASSERT_TRUE(system.ready()) << "no locale sv_SE.UTF-8: LOCPATH names none of the tests'";
         for (const std::string& original : originalsOf(bytes)) {
             if (original.empty()) {
                 continue; // the header
