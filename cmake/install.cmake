@@ -1,8 +1,8 @@
 # Installs shotnote the way a command-line tool is expected on a freedesktop system: the
-# program, its manual page, its bash completion and the desktop entry that offers it under
-# "Open With" in file managers, with shotnote-notify, the program that entry runs. Every
-# destination is relative, so it follows the install prefix whether it is set when configuring
-# or by `cmake --install --prefix`.
+# program, its manual page and its bash completion, and shotnote-notify with the desktop entry
+# that names it and the items of file managers' context menus that run it. Every destination is
+# relative, so it follows the install prefix whether it is set when configuring or by
+# `cmake --install --prefix`.
 include(GNUInstallDirs)
 
 # On macOS, the program and its manual page, below the prefix (/usr/local unless given).
@@ -33,38 +33,50 @@ if(TARGET shotnote-notify)
   # the translations (cmake/translations.cmake).
 
   # "Copy shooting data" on the context menu of photos in the file managers that read such
-  # items from a system folder: Dolphin's service menu, Nemo's action, Caja's file-manager
-  # action (caja-actions) and a Nautilus extension (nautilus-python). Each offers it for the
-  # photo types of the desktop entry, read from there so that the list is written once.
-  file(STRINGS packaging/linux/shotnote.desktop mime_type_line REGEX "^MimeType=")
-  string(REGEX REPLACE "^MimeType=" "" SHOTNOTE_PHOTO_MIME_TYPES "${mime_type_line}")
-  # file(STRINGS) keeps the line one list element by escaping its semicolons.
-  string(REPLACE "\\;" ";" SHOTNOTE_PHOTO_MIME_TYPES "${SHOTNOTE_PHOTO_MIME_TYPES}")
-  # The desktop-format ones get their translated keys at build time (cmake/translations.cmake):
-  # Name and Comment, and Caja's Tooltip; the Nautilus extension looks its texts up in the
-  # catalogues when Nautilus asks for its items.
-  set(file_manager_items
-    "dolphin/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/kio/servicemenus|"
-    "nemo/shotnote.nemo_action|${CMAKE_INSTALL_DATADIR}/nemo/actions|"
-    "caja/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/file-manager/actions|Tooltip"
-    "nautilus/shotnote.py|${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions")
-  file(RELATIVE_PATH SHOTNOTE_CATALOGUES_FROM_NAUTILUS_EXTENSIONS
-       ${CMAKE_INSTALL_FULL_DATADIR}/nautilus-python/extensions ${CMAKE_INSTALL_FULL_LOCALEDIR})
+  # items from a system folder: Dolphin's service menu, Nemo's action, and an extension of
+  # Nautilus (nautilus-python) and of Caja (python-caja). Each offers it for the photo types
+  # that shotnote reads, listed here once. The desktop entry names none of them: a type it
+  # named would make it a candidate for the program that opens such photos on a double-click.
+  string(CONCAT SHOTNOTE_PHOTO_MIME_TYPES
+    "image/jpeg;image/tiff;image/png;image/webp;image/jp2;image/jxl;image/heif;image/heic;"
+    "image/avif;image/vnd.adobe.photoshop;image/x-canon-cr2;image/x-canon-cr3;"
+    "image/x-canon-crw;image/x-adobe-dng;image/x-nikon-nef;image/x-pentax-pef;"
+    "image/x-sony-arw;image/x-sony-sr2;image/x-samsung-srw;image/x-olympus-orf;"
+    "image/x-panasonic-rw2;image/x-minolta-mrw;image/x-fuji-raf;")
+  # Dolphin's and Nemo's get their translated keys, Name and Comment, at build time
+  # (cmake/translations.cmake); the extensions look their texts up in the catalogues when the
+  # file manager asks for its items.
   set(translated_items)
-  foreach(item IN LISTS file_manager_items)
+  foreach(item "dolphin/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/kio/servicemenus"
+               "nemo/shotnote.nemo_action|${CMAKE_INSTALL_DATADIR}/nemo/actions")
     string(REPLACE "|" ";" item "${item}")
     list(GET item 0 file)
     list(GET item 1 destination)
     set(built ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file})
-    if(file MATCHES "\\.py$")
-      configure_file(packaging/linux/file-managers/${file}.in ${built} @ONLY)
-    else()
-      list(SUBLIST item 2 -1 keys)
-      configure_file(packaging/linux/file-managers/${file}.in ${built}.untranslated @ONLY)
-      shotnote_translated_desktop_file(${built}.untranslated ${built} ${keys})
-      list(APPEND translated_items ${built})
-    endif()
+    configure_file(packaging/linux/file-managers/${file}.in ${built}.untranslated @ONLY)
+    shotnote_translated_desktop_file(${built}.untranslated ${built})
+    list(APPEND translated_items ${built})
     install(FILES ${built} DESTINATION ${destination})
+  endforeach()
+  # One extension for both, which differ in the name of their module and of their folder.
+  # python-caja reads the system's extensions from its own prefix's folder alone
+  # (/usr/share/caja-python/extensions), and each user's from ~/.local/share.
+  foreach(SHOTNOTE_FILE_MANAGER_NAME "Nautilus (GNOME Files)" "Caja")
+    if(SHOTNOTE_FILE_MANAGER_NAME STREQUAL "Caja")
+      set(SHOTNOTE_FILE_MANAGER_MODULE Caja)
+      set(SHOTNOTE_FILE_MANAGER_EXTENSION python-caja)
+      set(extensions_folder caja-python/extensions)
+    else()
+      set(SHOTNOTE_FILE_MANAGER_MODULE Nautilus)
+      set(SHOTNOTE_FILE_MANAGER_EXTENSION nautilus-python)
+      set(extensions_folder nautilus-python/extensions)
+    endif()
+    string(TOLOWER ${SHOTNOTE_FILE_MANAGER_MODULE} file_manager)
+    file(RELATIVE_PATH SHOTNOTE_CATALOGUES_FROM_EXTENSIONS
+         ${CMAKE_INSTALL_FULL_DATADIR}/${extensions_folder} ${CMAKE_INSTALL_FULL_LOCALEDIR})
+    set(extension ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file_manager}/shotnote.py)
+    configure_file(packaging/linux/file-managers/nautilus-caja/shotnote.py.in ${extension} @ONLY)
+    install(FILES ${extension} DESTINATION ${CMAKE_INSTALL_DATADIR}/${extensions_folder})
   endforeach()
   # Thunar reads custom actions only from each user's own uca.xml: the command that a user runs
   # to add the action there, or to remove it, with the action's texts in every language.

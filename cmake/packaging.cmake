@@ -20,8 +20,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "ISO speed, exposure time, focal length and f-number, for example:\n"
     " Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1\n"
     "It reads JPEG, TIFF, PNG, WebP, HEIF, AVIF and the common raw formats, and\n"
-    "is offered under Open With for photos in file managers, where it shows the\n"
-    "line it copied, or why it copied nothing, in a desktop notification.")
+    "is on the context menu of photos in Nemo, Dolphin, Caja, GNOME Files and\n"
+    "Thunar, where it shows the line it copied, or why it copied nothing, in a\n"
+    "desktop notification.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)

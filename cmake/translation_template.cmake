@@ -7,7 +7,7 @@
 #                              translatable("..."), which marks a text translated where it is used
 #   Python (.py, .py.in)       _("...") and ngettext("...", "...", n)
 #   desktop entries (.desktop, .desktop.in, .nemo_action.in)
-#                              Name, GenericName, Comment, Keywords and Caja's Tooltip
+#                              Name, GenericName, Comment and Keywords
 #   Thunar's action (.uca.xml.in)  by the rules of po/its, its name and description
 # Locations name the file alone, so that the template changes with the messages only, not with
 # every line moved in a source.
@@ -50,7 +50,7 @@ set(common --from-code=UTF-8 --add-comments=TRANSLATORS: --add-location=file
 set(groups
   "cpp_files|-L|C++|--keyword=translate|--keyword=translatePlural:1,2|--keyword=translatable"
   "python_files|-L|Python"
-  "desktop_files|-L|Desktop|--keyword=Name|--keyword=GenericName|--keyword=Comment|--keyword=Keywords|--keyword=Tooltip"
+  "desktop_files|-L|Desktop|--keyword=Name|--keyword=GenericName|--keyword=Comment|--keyword=Keywords"
   "xml_files")
 foreach(group IN LISTS groups)
   string(REPLACE "|" ";" group "${group}")

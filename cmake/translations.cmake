@@ -85,7 +85,7 @@ add_custom_target(settings_examples ALL DEPENDS ${SHOTNOTE_SETTINGS_EXAMPLES})
 
 # shotnote_translated_desktop_file(TEMPLATE OUTPUT [KEY...]): OUTPUT, TEMPLATE with each
 # translatable key followed by that key in every language of po/LINGUAS (Name[de]=...). The
-# keys are Name, GenericName, Comment and Keywords, and those named.
+# keys are Name, GenericName, Comment and Keywords, and any named beside them.
 function(shotnote_translated_desktop_file template output)
   set(keywords)
   foreach(key Name GenericName Comment Keywords ${ARGN})
@@ -121,10 +121,15 @@ add_custom_target(update-pot
           -P ${PROJECT_SOURCE_DIR}/cmake/translation_template.cmake
   COMMENT "Extracting po/shotnote.pot from the files of po/POTFILES"
   VERBATIM)
+# A message whose text changed keeps its old translation, marked fuzzy for the translator to
+# check; messages that the template has no more are dropped.
+find_program(SHOTNOTE_MSGATTRIB msgattrib REQUIRED)
 set(merges)
 foreach(file IN LISTS SHOTNOTE_PO_FILES)
-  list(APPEND merges COMMAND ${SHOTNOTE_MSGMERGE} --quiet --update --backup=none
-       --add-location=file ${file} ${SHOTNOTE_PO_DIR}/shotnote.pot)
+  list(APPEND merges
+       COMMAND ${SHOTNOTE_MSGMERGE} --quiet --update --backup=none --add-location=file ${file}
+               ${SHOTNOTE_PO_DIR}/shotnote.pot
+       COMMAND ${SHOTNOTE_MSGATTRIB} --no-obsolete --add-location=file -o ${file} ${file})
 endforeach()
 add_custom_target(update-po ${merges}
   COMMENT "Merging each language's file with po/shotnote.pot"

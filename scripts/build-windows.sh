@@ -46,9 +46,11 @@ if [[ "$(cat "$prefix/recipe" 2>/dev/null)" != "$recipe" ]]; then
     echo "$recipe" >"$prefix/recipe"
 fi
 
-# shotnote itself, with the project's CMake as any Windows build uses it.
+# shotnote itself, with the project's CMake as any Windows build uses it, and the tests' copy
+# of shotnote-notify with shortened limits beside it (short-limits/), which no package holds.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF >/dev/null
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF \
+    -DSHOTNOTE_SHORT_LIMITS_COPIES=ON >/dev/null
 cmake --build "$build" -j2 >/dev/null
 (cd "$build" && cpack -G "ZIP;NSIS" >/dev/null)
 # The programs that the tests labelled windows run beside it under Wine: the clipboard layer

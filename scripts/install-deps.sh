@@ -62,9 +62,14 @@ install_zig() {
 # The file managers whose context menus the tests read through the accessibility bus (AT-SPI,
 # with Python's pyatspi) on a private X server and session bus, opening the menus from the
 # keyboard or the mouse with xdotool and reading the clipboard with xclip. Thunar keeps its
-# settings in xfconf, Nautilus loads Python extensions through python3-nautilus.
-file_manager_packages=(xvfb xclip dbus-daemon nemo dolphin caja caja-actions thunar xfconf
-    nautilus python3-nautilus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool)
+# settings in xfconf, Nautilus and Caja load Python extensions through python3-nautilus and
+# python3-caja; caja-actions beside them must not add a second item. Ristretto is the photo
+# viewer that a double-click opens. The lookups of the program that opens a photo: GLib's
+# (gio), xdg-mime's (xdg-utils) and KDE's (ktraderclient, kde-cli-tools), over desktop entries
+# registered by update-desktop-database (desktop-file-utils).
+file_manager_packages=(xvfb xclip dbus-daemon nemo dolphin caja caja-actions python3-caja thunar
+    xfconf nautilus python3-nautilus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
+    ristretto libglib2.0-bin xdg-utils kde-cli-tools desktop-file-utils)
 
 # The sources of the locales that the tests compile for themselves (localedef), in which they
 # run the programs in the languages of the translations (tests/support/make_test_locales.sh).

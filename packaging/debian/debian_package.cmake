@@ -35,14 +35,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # On Wayland the program loads libwayland-client at run time and sets the clipboard through the
 # compositor's data-control protocol itself; wl-clipboard is needed only where the compositor
 # offers none (GNOME, Weston) and there is no Xwayland. On X11 the program needs nothing beyond
-# libxcb. The notifications of the Open With entry (shotnote-notify) are sent over the session
-# bus through sd-bus (libsystemd0, which dpkg-shlibdeps adds to Depends) to the desktop's
+# libxcb. The notifications of the file managers' items (shotnote-notify) are sent over the
+# session bus through sd-bus (libsystemd0, which dpkg-shlibdeps adds to Depends) to the desktop's
 # notification server; without a bus or a server the copy still works.
 # shotnote-thunar-action, which adds the Thunar action to a user's own settings, is a Python
-# script. The other file managers' items are read by the file manager itself, Caja's with
-# caja-actions and Nautilus's with nautilus-python, which are suggested.
+# script. The other file managers' items are read by the file manager itself, Caja's and
+# Nautilus's through their Python extension interfaces (python3-caja, python3-nautilus), which
+# are suggested: each brings its file manager with it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "caja-actions, python3-nautilus")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-caja, python3-nautilus")
 string(CONCAT CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "wl-clipboard, libwayland-client0, "
     "default-dbus-session-bus | dbus-session-bus, notification-daemon")

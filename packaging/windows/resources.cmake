@@ -29,8 +29,13 @@ function(shotnote_windows_resources target description)
 endfunction()
 
 shotnote_windows_resources(shotnote "${PROJECT_DESCRIPTION}")
-shotnote_windows_resources(shotnote-notify
+set(notify_description
   "Copies the shooting data of a photo to the clipboard and shows it in a notification")
+shotnote_windows_resources(shotnote-notify "${notify_description}")
+# The tests' copy, which must run as the program that ships does (its code page above all).
+if(TARGET shotnote-notify-short-limits)
+  shotnote_windows_resources(shotnote-notify-short-limits "${notify_description}")
+endif()
 
 # The names that Explorer shows for the verb, the Send to entry and the Start-menu entry, as a
 # string table of shotnote-notify.exe in every language, and the setup program's languages,

@@ -9,6 +9,10 @@ Links: every relative link of README.md, CHANGELOG.md and the pages below doc/ n
 the tree, and a link to a heading (#anchor) names a heading that the page has, as a Markdown
 renderer such as GitHub's makes its anchors.
 
+Paths: a code span of those pages that names a path of the tree (`tests/e2e/x11_e2e_test.cpp`,
+`scripts/`: it starts with one of the tree's top-level folders) names a file or folder that is
+there; `*` in it stands for any part of a name.
+
 The source tree: doc/development/source-tree.md names every folder of the tree in a heading
 (`src/platform/`, or "The top level") and every file in the part below its folder's heading,
 by its name, as `name.*` for the files of that name with any extension, or as `prefix*`."""
@@ -57,6 +61,24 @@ def broken_links(pages, within):
                 continue
             faults.append(f"{os.path.relpath(page, within)}: {target}: {problem}")
     print(f"{checked} relative links, {len(faults)} broken")
+    return faults
+
+
+def missing_paths(pages, files):
+    """Each code span of the pages that names a path below one of the tree's top-level folders
+    (a span with a blank or a placeholder such as <version> is no path) that the tree does not
+    have."""
+    top_folders = {path.split("/", 1)[0] for path in files if "/" in path}
+    checked, faults = 0, []
+    for page in pages:
+        for span in re.findall(r"`([^`\n]+)`", without_code_blocks(open(page).read())):
+            if (re.search(r"[\s<>{}$%]", span) or "/" not in span
+                    or span.split("/", 1)[0] not in top_folders):
+                continue
+            checked += 1
+            if not glob.glob(os.path.join(TOP, span.rstrip("/"))):
+                faults.append(f"{os.path.relpath(page, TOP)}: `{span}`: no such file or folder")
+    print(f"{checked} paths of the tree, {len(faults)} missing")
     return faults
 
 
@@ -146,7 +168,7 @@ def main():
     elif len(sys.argv) == 1:
         pages = [os.path.join(TOP, "README.md"), os.path.join(TOP, "CHANGELOG.md")]
         pages += sorted(glob.glob(os.path.join(TOP, "doc", "**", "*.md"), recursive=True))
-        faults = broken_links(pages, TOP) + source_tree_faults()
+        faults = broken_links(pages, TOP) + missing_paths(pages, tree_files()) + source_tree_faults()
     else:
         print(__doc__)
         return 2

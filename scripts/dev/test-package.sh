@@ -58,7 +58,7 @@ expect_field Depends "*libsystemd0*"
 # shotnote-thunar-action is a Python script; Caja and Nautilus read the file managers' items
 # through their extensions.
 expect_field Depends "*python3*"
-expect_field Suggests "caja-actions, python3-nautilus"
+expect_field Suggests "python3-caja, python3-nautilus"
 # Loaded at run time, only in a Wayland session: recommended, not required.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends != *libwayland* && $depends != *libffi* ]] || fail "Depends names Wayland: $depends"
@@ -76,11 +76,11 @@ expected_files=$(LC_ALL=C sort -k2 <<<"$translated_files
 -rwxr-xr-x ./usr/bin/shotnote-thunar-action
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
 -rw-r--r-- ./usr/share/bash-completion/completions/shotnote
+-rw-r--r-- ./usr/share/caja-python/extensions/shotnote.py
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.Debian.gz
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.gz
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
 -rw-r--r-- ./usr/share/doc/shotnote/examples/notify.conf
--rw-r--r-- ./usr/share/file-manager/actions/shotnote.desktop
 -rw-r--r-- ./usr/share/kio/servicemenus/shotnote.desktop
 -rw-r--r-- ./usr/share/lintian/overrides/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz
@@ -105,20 +105,13 @@ if dpkg-query -W -f='${Status}' shotnote 2>/dev/null | grep -q 'install ok insta
 fi
 # Other package operations may hold the dpkg lock for a while; wait for it instead of failing.
 apt_get=(apt-get -o DPkg::Lock::Timeout=300 -y -qq)
-xvfb_pid=
 cleanup() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" remove shotnote >/dev/null
 }
 trap cleanup EXIT
 # Recommends are left out so that removing shotnote restores the machine's package set.
 DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install --no-install-recommends "$deb" >/dev/null
 
-for program in shotnote shotnote-notify; do
-    [[ -x /usr/bin/$program ]] || fail "/usr/bin/$program is not installed"
-    [[ $(man -w $program 2>&1) == /usr/share/man/man1/$program.1.gz ]] ||
-        fail "man -w $program gives '$(man -w $program 2>&1)'"
-done
 [[ -f /usr/share/applications/shotnote.desktop ]] || fail "the desktop entry is not installed"
 [[ -f /usr/share/bash-completion/completions/shotnote ]] || fail "the completion is not installed"
 cmp -s packaging/debian/copyright /usr/share/doc/shotnote/copyright ||
@@ -138,32 +131,8 @@ for program in shotnote shotnote-notify; do
     linked=$(ldd /usr/bin/$program | grep -E 'libwayland|libffi') && fail "$program links $linked"
 done
 
-# A private X server: the holder process that keeps the selection ends with it.
-exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp -noreset 2>/dev/null)
-xvfb_pid=$!
-read -r display_number <&3
-export DISPLAY=":$display_number"
-
-expected_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
-output=$(/usr/bin/shotnote samples/canon-eos-40d.jpg) || fail "shotnote ended with status $?"
-[[ -z $output ]] || fail "shotnote printed: $output"
-clipboard=$(xclip -o -selection clipboard 2>&1) || true
-[[ $clipboard == "$expected_line" ]] || fail "the clipboard holds '$clipboard'"
-
-# The desktop entry's program copies the same line even where no session bus is reachable
-# (the Recommends that bring one are left out here); it only says on standard error that no
-# notification was shown.
-printf 'seeded' | xclip -selection clipboard
-output=$(DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent /usr/bin/shotnote-notify \
-    samples/canon-eos-40d.jpg 2>/dev/null) || fail "shotnote-notify ended with status $?"
-[[ -z $output ]] || fail "shotnote-notify printed: $output"
-clipboard=$(xclip -o -selection clipboard 2>&1) || true
-[[ $clipboard == "$expected_line" ]] ||
-    fail "after shotnote-notify the clipboard holds '$clipboard'"
-
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
+# The programs as a user first meets them: their manual pages, and the line on the clipboard.
+bash scripts/dev/check-installed.sh || fail "the installed programs' checks failed"
 
 echo "package checks: $failures failed"
 ((failures == 0))

@@ -27,14 +27,9 @@ bool scanNotifyArguments(int argc, char* argv[], NotifyArguments& arguments, std
         problem = "no photo given";
         return false;
     }
-    // The photos follow the options: an option among them would silently be taken for a photo.
-    for (int photo = i; photo < argc; ++photo) {
-        if (looksLikeOption(argv[photo])) {
-            problem = std::string("the option ") + argv[photo] +
-                      " comes after a photo; options go before the photos";
-            return false;
-        }
-    }
+    // The options end at the first photo, as a command's options end at its first operand:
+    // a file manager appends the selection to the options of its entry, and a photo whose name
+    // reads as an option is a photo like the others.
     arguments.photos.assign(argv + i, argv + argc);
     return true;
 }

@@ -13,8 +13,9 @@ struct NotifyArguments {
     std::vector<std::string> photos; // in the order given
 };
 
-// Reads argv[1] onwards into `arguments`. False, with what is wrong in `problem`, for an
-// argument that begins with '-' but names no option, an option without its value, an option
-// after the first photo (where it would be taken for a photo), and no photo at all. A photo
-// whose name begins with '-' is given with its folder, as ./-photo.jpg.
+// Reads argv[1] onwards into `arguments`: options while an argument begins with '-', then
+// photos, every argument from the first photo on. False, with what is wrong in `problem`, for an
+// argument before the photos that begins with '-' but names no option, an option without its
+// value, and no photo at all. A first photo whose name begins with '-' is given with its
+// folder, as ./-photo.jpg.
 bool scanNotifyArguments(int argc, char* argv[], NotifyArguments& arguments, std::string& problem);

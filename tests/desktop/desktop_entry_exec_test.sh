@@ -47,7 +47,7 @@ try_exec=$(desktop_entry_value "$installed_entry" TryExec)
 expect_equal "TryExec found in PATH" "$(command -v "$try_exec")" "$shotnote_notify"
 
 start_desktop
-start_dunst full
+start_dunst
 
 # Runs the installed entry on the selected photos, as a file manager does, and checks the run
 # and its one notification.
@@ -60,7 +60,7 @@ open_with() {
         fail "the installed Exec value breaks the rules"
     expect_equal "$selection: commands run" "${#exec_commands[@]}" 1
     check_notified "Open With $selection" "$expected_status" "$expected_output" \
-        "$expected_clipboard" "$icon" "$summary" "$body" "$body" eval "${exec_commands[0]}"
+        "$expected_clipboard" "$icon" "$summary" "$body" eval "${exec_commands[0]}"
 }
 
 open_with canon.jpg 0 "" "$canon_line" edit-copy "Shooting data copied" "$canon_line"

@@ -5,22 +5,21 @@
 #                         private session bus that starts no
 #                         service on demand, with a monitor that records every message on it
 #                         (exports DBUS_SESSION_BUS_ADDRESS); the photos, in $photos
-#   start_dunst [markup]  the dunst notification daemon on both (markup: full, strip or no)
-#   stop_dunst
+#   start_dunst           the dunst notification daemon on both, reading markup as Debian sets
+#                         it up
 # The photos' lines and messages: canon_line, nikon_line, no_exif_message, and no_exif_notice,
 # the notification's text of the photo without Exif data.
 # Runs:
 #   run_command COMMAND...  runs a command (eval "LINE" for a command line); sets status, output
 #                           and errors
-#   run_notify ARG...       the same for shotnote-notify
-#   check_notified WHAT STATUS STDOUT CLIPBOARD ICON SUMMARY SENT-BODY SHOWN-BODY COMMAND...
+#   check_notified WHAT STATUS STDOUT CLIPBOARD ICON SUMMARY BODY COMMAND...
 #                           runs a command that sends one notification, and checks it all
 # Readers:
 #   sent_notifications    each Notify call on the bus so far, one JSON array a line:
 #                         [app name, replaces id, icon, summary, body, id answered]
 #   wait_for_notifications N  waits until N Notify calls have been answered
 #   shown_notifications   closes dunst's notifications and prints its history, newest first,
-#                         one JSON array a line: [id, app name, summary, body as displayed]
+#                         one JSON array a line: [id, app name, summary, body as dunst keeps it]
 #   displayed_count       the number of notifications dunst has on display
 #   expect_markup_read WHAT  fails the test where dunst could not read a body's markup
 #   clipboard, seed_clipboard TEXT, json_array ARG...
@@ -122,18 +121,11 @@ start_session_bus() {
 }
 
 start_dunst() {
-    local markup=${1:-full}
     # "%b": the displayed text is the body alone, as dunst renders it.
-    printf '[global]\n    markup = %s\n    format = "%%b"\n' "$markup" >"$session_folder/dunstrc"
+    printf '[global]\n    markup = full\n    format = "%%b"\n' >"$session_folder/dunstrc"
     dunst -conf "$session_folder/dunstrc" >"$session_folder/dunst.log" 2>&1 &
     dunst_pid=$!
     wait_until "dunst to own org.freedesktop.Notifications" service_is_owned
-}
-
-stop_dunst() {
-    kill "$dunst_pid"
-    wait "$dunst_pid" 2>/dev/null
-    dunst_pid=
 }
 
 service_is_owned() {
@@ -164,18 +156,17 @@ run_command() {
     output=$(<"$session_folder/stdout")
     errors=$(<"$session_folder/stderr")
 }
-run_notify() {
-    run_command "$shotnote_notify" "$@"
-}
 
 # Runs the command with the clipboard seeded, and checks its exit status, its standard output,
 # that it wrote nothing to standard error, and the clipboard afterwards; then that it sent one
 # notification, with the app name, icon, summary and body that the bus carried, that dunst could
-# read the body's markup, and what dunst displays.
+# read the body's markup, and what dunst keeps. The bodies here hold no character of markup, so
+# on the bus and in dunst's history, as markup, each is its text itself; the escaping of one
+# that does is tested in tests/e2e/notify_freedesktop_test.cpp.
 check_notified() {
     local what=$1 expected_status=$2 expected_output=$3 expected_clipboard=$4 icon=$5 \
-        summary=$6 sent_body=$7 shown_body=$8 before sent
-    shift 8
+        summary=$6 body=$7 before sent
+    shift 7
     before=$(sent_notifications | wc -l)
     seed_clipboard seeded
     run_command "$@"
@@ -189,11 +180,11 @@ check_notified() {
     expect_equal "$what: notifications sent" "$(wc -l <<<"$sent")" $((before + 1))
     expect_equal "$what: notification on the bus (app, icon, summary, body)" \
         "$(tail -n 1 <<<"$sent" | jq -c '[.[0], .[2], .[3], .[4]]')" \
-        "$(json_array shotnote "$icon" "$summary" "$sent_body")"
+        "$(json_array shotnote "$icon" "$summary" "$body")"
     expect_markup_read "$what"
-    expect_equal "$what: notification displayed by dunst (app, summary, text)" \
+    expect_equal "$what: notification kept by dunst (app, summary, body)" \
         "$(shown_notifications | head -n 1 | jq -c '.[1:]')" \
-        "$(json_array shotnote "$summary" "$shown_body")"
+        "$(json_array shotnote "$summary" "$body")"
 }
 
 sent_notifications() {
@@ -215,12 +206,10 @@ notifications_number_at_least() {
     (($(sent_notifications | jq -s '[.[] | select(length == 6)] | length') >= $1))
 }
 
-# dunst renders the message as Pango markup; the displayed text is that markup's text.
+# dunst keeps each message as the Pango markup that it renders.
 shown_notifications() {
     dunstctl close-all
-    dunstctl history | jq -c '.data[0][] | [.id.data, .appname.data, .summary.data,
-        (.message.data | gsub("<[^>]*>"; "") | gsub("&lt;"; "<") | gsub("&gt;"; ">")
-            | gsub("&quot;"; "\"") | gsub("&apos;"; "'"'"'") | gsub("&amp;"; "&"))]'
+    dunstctl history | jq -c '.data[0][] | [.id.data, .appname.data, .summary.data, .message.data]'
 }
 
 # Where a message is no valid markup, dunst says so in its log as it draws it, and shows it as it

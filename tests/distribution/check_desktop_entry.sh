@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Validates the desktop entry with desktop-file-validate (package desktop-file-utils), which
-# must print nothing, and checks the keys that make it an "Open With" entry for photos.
+# must print nothing, and checks the keys of the entry that names shotnote-notify and that no
+# desktop takes for the program that opens a photo.
 # Usage: check_desktop_entry.sh build/shotnote.desktop   (the entry with its translated keys)
 set -uo pipefail
 
@@ -27,13 +28,17 @@ for line in "Type=Application" "Name=Copy shooting data" "Exec=shotnote-notify %
         failures=$((failures + 1))
     fi
 done
-for type in image/jpeg image/tiff image/png image/webp image/jxl image/heif image/avif image/x-canon-cr2 \
-    image/x-adobe-dng image/x-nikon-nef image/x-sony-arw; do
-    if ! grep -q "^MimeType=\(.*;\)\?$type;" "$entry"; then
-        echo "FAIL: the entry is not offered for $type"
-        failures=$((failures + 1))
-    fi
-done
+# Never the program that opens a photo: a desktop's lookup of the default program for a type
+# takes any entry that names the type, GLib's and KDE's from its MimeType key, xdg-mime's last
+# resort from any line of the file. shotnote's own menu items are in the file managers' menus.
+if grep -q "^MimeType" "$entry"; then
+    echo "FAIL: the entry names types to open: $(grep "^MimeType" "$entry")"
+    failures=$((failures + 1))
+fi
+if grep -q "image/" "$entry"; then
+    echo "FAIL: the entry names an image type: $(grep "image/" "$entry")"
+    failures=$((failures + 1))
+fi
 
 echo "desktop entry checks: $failures failed"
 ((failures == 0))

@@ -23,8 +23,8 @@ languages=$(grep -v '^#' "$source/po/LINGUAS")
 expected_files=$(
     printf '%s\n' bin/shotnote bin/shotnote-notify bin/shotnote-thunar-action \
         share/applications/shotnote.desktop share/bash-completion/completions/shotnote \
-        share/doc/shotnote/changelog.gz share/doc/shotnote/copyright \
-        share/doc/shotnote/examples/notify.conf share/file-manager/actions/shotnote.desktop \
+        share/caja-python/extensions/shotnote.py share/doc/shotnote/changelog.gz \
+        share/doc/shotnote/copyright share/doc/shotnote/examples/notify.conf \
         share/kio/servicemenus/shotnote.desktop \
         share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote-thunar-action.1.gz \
         share/man/man1/shotnote.1.gz share/nautilus-python/extensions/shotnote.py \

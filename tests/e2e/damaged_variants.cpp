@@ -207,12 +207,12 @@ std::vector<Variant> damagedVariants(const std::string& photo, Container contain
     cuts.insert(size - 1);
     for (const std::size_t cut : cuts) {
         variants.push_back(
-            {"truncated to " + std::to_string(cut) + " bytes", photo.substr(0, cut)});
+            {"truncated to " + std::to_string(cut) + " bytes", "truncation", photo.substr(0, cut)});
     }
     for (const std::size_t flip : flips) {
         std::string bytes = photo;
         bytes[flip] = static_cast<char>(~bytes[flip]);
-        variants.push_back({"byte " + std::to_string(flip) + " inverted", bytes});
+        variants.push_back({"byte " + std::to_string(flip) + " inverted", "inverted byte", bytes});
     }
 
     std::vector<Field> fields;
@@ -251,7 +251,7 @@ std::vector<Variant> damagedVariants(const std::string& photo, Container contain
             writeField(bytes, field, value);
             variants.push_back({std::string(field.what) + " at byte " + std::to_string(field.at) +
                                     " set to " + hex(value) + " (was " + hex(truth) + ")",
-                                bytes});
+                                field.what, bytes});
         }
     }
     return variants;

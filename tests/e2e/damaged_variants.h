@@ -9,6 +9,9 @@ namespace damage {
 
 struct Variant {
     std::string name;
+    // What was done, for all variants alike: "truncation", "inverted byte", or the field that
+    // was overwritten, such as "IFD entry count".
+    std::string family;
     std::string bytes;
 };
 

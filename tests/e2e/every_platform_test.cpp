@@ -10,6 +10,7 @@
 #include "test_photos.h"
 #include "usage_parameters.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -288,6 +289,17 @@ TEST_P(FailedRuns, ReportOneErrorLineAndLeaveTheClipboardAlone) {
                   testCase().wholeMessage);
 }
 
+// The library's type probes fail on a file shorter than the headers they look for, each with a
+// message of its own: on the 0.27 line (Debian 12's, and the one of the Windows and macOS
+// builds) the one that fails first finds corrupted metadata. What the 0.28 line's probes say
+// was not seen here, so there only the line's form is fixed.
+#if EXIV2_TEST_VERSION(0, 28, 0)
+const FailureCase tinyUnknownContent{"TinyUnknownContent", Photo::TinyTextFile, {}, "", false};
+#else
+const FailureCase tinyUnknownContent{
+    "TinyUnknownContent", Photo::TinyTextFile, {}, "corrupted image metadata"};
+#endif
+
 const std::string noExif = "{path}: No Exif data found in the file";
 const std::string video = "{path}: The file is a video, not a photo";
 const std::string videoInside =
@@ -317,9 +329,7 @@ ON_EVERY_PLATFORM(
                     Photo::TextFile,
                     {},
                     "{path}: The file contains data of an unknown image type"},
-        // The library's type probes fail on a file shorter than the headers they look for,
-        // each with a message of its own.
-        FailureCase{"TinyUnknownContent", Photo::TinyTextFile, {}, "", false},
+        tinyUnknownContent,
         FailureCase{
             "MissingFile",
             Photo::Missing,

@@ -1,6 +1,6 @@
-// The end-to-end tests lean on two properties of the process runner; these cases show that
-// the runner can see the faults those tests are there to catch. And the breaker of GNOME
-// Shell's stalled spawns ends only what it is there for.
+// The end-to-end tests lean on properties of the process runner and of the zombie check; these
+// cases show that they can see the faults those tests are there to catch. And the breaker of
+// GNOME Shell's stalled spawns ends only what it is there for.
 #include "process.h"
 #include "process_inspection.h"
 #include "stalled_spawn_breaker.h"
@@ -56,10 +56,32 @@ TEST(ProcessRunner, ZombieCheckSeesAChildUntilItIsReaped) {
     ChildProcess child({"sh", "-c", "exit 0"}, options);
 
     // Nothing reaps the child until running() asks, so it lingers as our zombie.
-    EXPECT_TRUE(waitUntil([] { return hasUnreapedZombieOf("/nonexistent/program"); },
-                          std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        waitUntil([] { return !unreapedZombieChildrenOf({}).empty(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(waitUntil([&] { return !child.running(); }, std::chrono::seconds(5)));
-    EXPECT_FALSE(hasUnreapedZombieOf("/nonexistent/program"));
+    EXPECT_TRUE(unreapedZombieChildrenOf({}).empty());
+}
+
+// Two programs that each leave a child unreaped, one of them started as the test's own (as a
+// test's processes carry its display), the other as another test's: only the first counts.
+TEST(ProcessRunner, ZombieCheckSeesTheTestsOwnProcessesAlone) {
+    // `true` ends at once, and sleep, which takes the shell's place, never reaps it.
+    const std::vector<std::string> leavesAZombie{"sh", "-c", "true & exec sleep 30"};
+    SpawnOptions ours;
+    ours.environment = {"SHOTNOTE_HARNESS_OWNER=this test"};
+    SpawnOptions theirs;
+    theirs.environment = {"SHOTNOTE_HARNESS_OWNER=another test"};
+    ChildProcess ourParent(leavesAZombie, ours);
+    ChildProcess theirParent(leavesAZombie, theirs);
+    const auto zombiesOf = [](const std::string& owner) {
+        return unreapedZombieChildrenOf(livePidsWithEnvironment("SHOTNOTE_HARNESS_OWNER", owner));
+    };
+
+    ASSERT_TRUE(
+        waitUntil([&] { return zombiesOf("another test").size() == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        waitUntil([&] { return zombiesOf("this test").size() == 1; }, std::chrono::seconds(5)));
+    EXPECT_NE(zombiesOf("this test"), zombiesOf("another test"));
 }
 
 TEST(ProcessRunner, MissingProgramIsAnErrorNotAnEmptyResult) {

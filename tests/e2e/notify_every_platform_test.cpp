@@ -547,10 +547,6 @@ ON_EVERY_PLATFORM(
     ::testing::Values(UsageCase{"NoArgument", {}, ""},
                       UsageCase{"OptionsWithoutAPhoto", {"-pat", "MI"}, "no photo given"},
                       UsageCase{"OptionWithoutItsValue", {"-pat"}, "the option -pat needs a value"},
-                      UsageCase{"UnknownOption", {"-x", "y", "{photo}"}, "unknown option -x"},
-                      UsageCase{
-                          "OptionAfterThePhotos",
-                          {"{photo}", "-pat", "M"},
-                          "the option -pat comes after a photo; options go before the photos"}));
+                      UsageCase{"UnknownOption", {"-x", "y", "{photo}"}, "unknown option -x"}));
 
 } // namespace

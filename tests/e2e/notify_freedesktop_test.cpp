@@ -54,28 +54,90 @@ std::unique_ptr<ChildProcess> startSilentServer(const FreedesktopNotifySession& 
 
 // The body goes over the bus escaped for a server that says it reads markup, and as it is to
 // one that does not (dunst offers the capability "body-markup" unless told "markup = no"); the
-// screen shows the line as it is either way.
+// screen shows the text as it is either way. Each body is written out as the bus must carry it.
 TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
+    struct BodyCase {
+        const char* name;
+        Photo photo;
+        std::string fileName;
+        std::vector<std::string> options;
+        // The clipboard and the error line after the run, none for a copy; "{folder}" stands
+        // for the photos' folder, which holds no character of markup.
+        std::string clipboard;
+        std::string errorLine;
+        std::string summary;
+        std::string shown;
+        std::string sentToMarkup;
+    };
+    const std::string noExif = "The photo has no Exif data: exported and web copies often lose "
+                               "it. Choose the camera's original file.\n{folder}/";
+    const BodyCase bodies[] = {
+        // &, <, >, both quotes and a backslash in the camera's model.
+        {"line",
+         Photo::MarkupModel,
+         "markup.jpg",
+         {},
+         markupLine,
+         "",
+         "Shooting data copied",
+         markupLine,
+         escapedMarkupLine},
+        // An entity and a tag in a file name, in the error's path.
+        {"path",
+         Photo::JpegWithoutExif,
+         "<b>a&amp;b<br> 'x' \"y\".jpg",
+         {},
+         seedText,
+         "Error '{folder}/<b>a&amp;b<br> 'x' \"y\".jpg: No Exif data found in the file'\n",
+         "Nothing copied",
+         noExif + "<b>a&amp;b<br> 'x' \"y\".jpg: No Exif data found in the file",
+         noExif + "&lt;b&gt;a&amp;amp;b&lt;br&gt; 'x' \"y\".jpg: No Exif data found in the file"},
+        // Letters of two and three bytes in UTF-8 beside markup's characters.
+        {"UTF-8",
+         Photo::Canon,
+         "canon.jpg",
+         {"-pre", "\xC2\xA9 <", "-post", "> \xE2\x9C\x93", "-sep", "& \xE2\x86\x92", "-pat",
+          "MI"},
+         "\xC2\xA9 <Canon EOS 40D & \xE2\x86\x92 ISO 100> \xE2\x9C\x93",
+         "",
+         "Shooting data copied",
+         "\xC2\xA9 <Canon EOS 40D & \xE2\x86\x92 ISO 100> \xE2\x9C\x93",
+         "\xC2\xA9 &lt;Canon EOS 40D &amp; \xE2\x86\x92 ISO 100&gt; \xE2\x9C\x93"},
+    };
     struct MarkupCase {
         DunstMarkup markup;
         const char* name;
-        std::string sentBody;
+        bool readsMarkup;
     };
-    const MarkupCase cases[] = {{DunstMarkup::Full, "full", escapedMarkupLine},
-                                {DunstMarkup::Strip, "strip", escapedMarkupLine},
-                                {DunstMarkup::No, "no", markupLine}};
+    const MarkupCase servers[] = {{DunstMarkup::Full, "full", true},
+                                  {DunstMarkup::Strip, "strip", true},
+                                  {DunstMarkup::No, "no", false}};
     FreedesktopNotifySession session(std::nullopt);
-    const std::string markupPhoto = photo(session, Photo::MarkupModel, "markup.jpg");
-    for (const MarkupCase& markupCase : cases) {
-        SCOPED_TRACE(std::string("markup = ") + markupCase.name);
-        session.startDunst(markupCase.markup);
-        session.seedClipboard(seedText);
-        const RunResult run = session.runNotify({markupPhoto});
-        EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
-        EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, markupLine}));
-        EXPECT_EQ(session.notificationsOfLastRun(),
-                  (std::vector<Notification>{{"Shooting data copied", markupLine, false}}));
-        EXPECT_EQ(session.sentNotifications().back().body, markupCase.sentBody);
+    const auto withFolder = [&session](const std::string& text) {
+        const std::string placeholder = "{folder}";
+        const std::size_t at = text.find(placeholder);
+        return at == std::string::npos
+                   ? text
+                   : std::string(text).replace(at, placeholder.size(), session.folder().root());
+    };
+    for (const MarkupCase& server : servers) {
+        session.startDunst(server.markup);
+        for (const BodyCase& body : bodies) {
+            SCOPED_TRACE(std::string("markup = ") + server.name + ", the " + body.name);
+            std::vector<std::string> arguments = body.options;
+            arguments.push_back(photo(session, body.photo, body.fileName));
+            session.seedClipboard(seedText);
+            const RunResult run = session.runNotify(arguments);
+            const bool copies = body.errorLine.empty();
+            EXPECT_TRUE(run.exited && run.exitStatus == (copies ? 0 : 255) && run.err.empty())
+                << run;
+            EXPECT_EQ(run.out, withFolder(body.errorLine));
+            EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, body.clipboard}));
+            EXPECT_EQ(session.notificationsOfLastRun(),
+                      (std::vector<Notification>{{body.summary, withFolder(body.shown), !copies}}));
+            EXPECT_EQ(session.sentNotifications().back().body,
+                      withFolder(server.readsMarkup ? body.sentToMarkup : body.shown));
+        }
         session.stopDunst();
     }
 }

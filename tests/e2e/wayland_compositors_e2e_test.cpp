@@ -6,6 +6,7 @@
 #include "gnome_compositor.h"
 #include "process.h"
 #include "process_inspection.h"
+#include "run_outcomes.h"
 #include "wayland_clipboard.h"
 #include "x_clipboard.h"
 #include "xvfb_server.h"
@@ -39,9 +40,9 @@ constexpr double bothRoutesLimitSeconds =
 // A run that cannot work must say so at once, not after the limit.
 constexpr double promptSeconds = 1.0;
 
-// How long after a run a late writer, such as a wl-copy left waiting for focus, would have
-// changed the clipboard: GNOME Shell hands focus about two seconds after the overview closes.
-constexpr auto settleTime = std::chrono::seconds(3);
+// How long a change that comes, such as GNOME Shell handing the X selection on to Wayland
+// clients once the overview closes, may take: it hands focus about two seconds after that.
+constexpr auto settleTime = std::chrono::seconds(5);
 
 const std::string noKeyboardError =
     "Cannot open the clipboard: the Wayland compositor offers no data-control protocol, its "
@@ -54,35 +55,29 @@ protected:
         fixtures::makeFixtureJpeg(canonPhoto_, fixtures::canonExif());
     }
 
+    // The run, and every process it starts, carry the test's folder in their environment.
     RunResult runShotnote(const EnvironmentChanges& environment) const {
         RunOptions options;
         options.environment = environment;
+        options.environment.push_back(runMark());
         // Well beyond the limit: a run that hangs shows as timedOut, not as a stuck test.
         options.timeout = std::chrono::seconds(20);
         return runProcess({SHOTNOTE_BINARY, canonPhoto_}, options);
     }
 
+    std::string runMark() const { return "SHOTNOTE_TEST_RUN=" + folder_.root(); }
+
+    // True once no process of the runs is left, such as a wl-copy waiting for focus, which
+    // could otherwise change the clipboard later.
+    bool nothingOfTheRunsLeft() const {
+        return waitUntil(
+            [&] { return livePidsWithEnvironment("SHOTNOTE_TEST_RUN", folder_.root()).empty(); },
+            std::chrono::seconds(5));
+    }
+
     fixtures::TempDir folder_;
     std::string canonPhoto_;
 };
-
-::testing::AssertionResult publishedWithin(const RunResult& run, double seconds) {
-    if (run.exited && run.exitStatus == 0 && run.out.empty() && run.elapsedSeconds < seconds) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected a quiet success within " << seconds << " s, saw " << run;
-}
-
-::testing::AssertionResult failedWithin(const RunResult& run, const std::string& message,
-                                        double seconds) {
-    if (run.exited && run.exitStatus == 255 && run.out == "Error '" + message + "'\n" &&
-        run.elapsedSeconds < seconds) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected the error '" << message << "' within " << seconds << " s, saw " << run;
-}
 
 std::string xDisplayOf(const EnvironmentChanges& environment) {
     std::string display;
@@ -105,22 +100,15 @@ std::vector<pid_t> shotnotesOn(const EnvironmentChanges& environment) {
     return ours;
 }
 
-ClipboardRead readXClipboard(const EnvironmentChanges& environment) {
-    RunOptions options;
-    options.environment = environment;
-    options.timeout = std::chrono::seconds(10);
-    const RunResult read = runProcess({"xclip", "-o", "-selection", "clipboard"}, options);
-    return {read.exited ? read.exitStatus : 128 + read.signal, read.out};
-}
-
 TEST_F(WithoutDataControl, OnMutterWithoutKeyboardTheErrorComesAtOnceAndNothingIsCopiedLater) {
     GnomeCompositor mutter(GnomeCompositor::Kind::mutter);
 
     const RunResult run = runShotnote(mutter.clientEnvironment());
 
-    EXPECT_TRUE(failedWithin(run, noKeyboardError, promptSeconds));
-    // Only a keyboard lets a Wayland client read the clipboard here: it is still empty.
-    std::this_thread::sleep_for(settleTime);
+    EXPECT_TRUE(failedWith(run, noKeyboardError, promptSeconds));
+    // Only a keyboard lets a Wayland client read the clipboard here: it is still empty, and
+    // nothing of the run is left to change it once there is one.
+    EXPECT_TRUE(nothingOfTheRunsLeft());
     RemoteDesktopKeyboard keyboard(mutter.clientEnvironment());
     EXPECT_NE(readWaylandClipboard(mutter.clientEnvironment()).status, 0)
         << readWaylandClipboard(mutter.clientEnvironment());
@@ -133,7 +121,7 @@ TEST_F(WithoutDataControl, OnMutterWithAKeyboardWlCopyPublishesTheLineAndItStays
 
     const RunResult run = runShotnote(mutter.clientEnvironment());
 
-    EXPECT_TRUE(publishedWithin(run, copyLimitSeconds));
+    EXPECT_TRUE(publishedQuietly(run, copyLimitSeconds));
     EXPECT_EQ(readWaylandClipboard(mutter.clientEnvironment()), (ClipboardRead{0, canonLine}));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(readWaylandClipboard(mutter.clientEnvironment()), (ClipboardRead{0, canonLine}));
@@ -144,11 +132,11 @@ TEST_F(WithoutDataControl, OnWestonWithoutSeatTheErrorComesAtOnce) {
 
     const RunResult run = runShotnote(weston.clientEnvironment());
 
-    EXPECT_TRUE(failedWithin(run,
-                             "Cannot open the clipboard: the Wayland compositor offers no "
-                             "data-control protocol, it has no seat to give wl-copy focus with, "
-                             "and DISPLAY is not set",
-                             promptSeconds));
+    EXPECT_TRUE(failedWith(run,
+                           "Cannot open the clipboard: the Wayland compositor offers no "
+                           "data-control protocol, it has no seat to give wl-copy focus with, "
+                           "and DISPLAY is not set",
+                           promptSeconds));
 }
 
 // With an X server beside it, the run asks the compositor, which offers neither data control nor
@@ -162,7 +150,7 @@ TEST_F(WithoutDataControl, OnWestonWithAnXServerTheXSelectionTakesTheLine) {
 
     const RunResult run = runShotnote(environment);
 
-    EXPECT_TRUE(publishedWithin(run, promptSeconds));
+    EXPECT_TRUE(publishedQuietly(run, promptSeconds));
     EXPECT_EQ(readClipboard(xServer.display()), (ClipboardRead{0, canonLine}));
     const std::vector<pid_t> holders = shotnotesOn(environment);
     ASSERT_EQ(holders.size(), 1u);
@@ -197,15 +185,14 @@ protected:
 TEST_F(OnGnomeShellWithTheOverviewOpen, WithoutXwaylandTheRunEndsAtTheLimitAndChangesNothing) {
     const RunResult run = runShotnote(shell_->clientEnvironment());
 
-    EXPECT_TRUE(failedWithin(run,
-                             "Cannot place the text on the clipboard: the compositor gave wl-copy "
-                             "no keyboard focus within 2 s (it offers no data-control protocol), "
-                             "and DISPLAY is not set",
-                             copyLimitSeconds + startMarginSeconds));
+    EXPECT_TRUE(failedWith(run,
+                           "Cannot place the text on the clipboard: the compositor gave wl-copy "
+                           "no keyboard focus within 2 s (it offers no data-control protocol), "
+                           "and DISPLAY is not set",
+                           copyLimitSeconds + startMarginSeconds));
     EXPECT_GE(run.elapsedSeconds, copyLimitSeconds) << run;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(nothingOfTheRunsLeft());
     shell_->setOverviewActive(false);
-    std::this_thread::sleep_for(settleTime);
     EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, seedText}));
 }
 
@@ -213,13 +200,16 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithoutXwaylandTheRunEndsAtTheLimitAndCh
 TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandTheXSelectionTakesTheLineAtOnce) {
     const RunResult run = runShotnote(shell_->xwaylandEnvironment());
 
-    EXPECT_TRUE(publishedWithin(run, promptSeconds));
-    EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(publishedQuietly(run, promptSeconds));
+    EXPECT_EQ(readClipboardAs(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
     shell_->setOverviewActive(false);
-    std::this_thread::sleep_for(settleTime);
-    EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, canonLine}));
-    EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readWaylandClipboard(shell_->clientEnvironment()) == ClipboardRead{0, canonLine};
+        },
+        settleTime))
+        << readWaylandClipboard(shell_->clientEnvironment());
+    EXPECT_EQ(readClipboardAs(shell_->xwaylandEnvironment()), (ClipboardRead{0, canonLine}));
 }
 
 // A stopped Xwayland takes the connection and answers nothing: after the X route's budget the run
@@ -232,19 +222,19 @@ TEST_F(OnGnomeShellWithTheOverviewOpen, WithXwaylandStoppedBothRoutesEndInTimeAn
     const std::vector<pid_t> left = shotnotesOn(shell_->xwaylandEnvironment());
     shell_->resumeXwayland();
 
-    EXPECT_TRUE(failedWithin(run,
-                             "Cannot place the text on the clipboard: the compositor gave wl-copy "
-                             "no keyboard focus within 2 s (it offers no data-control protocol), "
-                             "and the X server " +
-                                 xDisplayOf(shell_->xwaylandEnvironment()) +
-                                 " did not answer within 2 s",
-                             bothRoutesLimitSeconds));
+    EXPECT_TRUE(failedWith(run,
+                           "Cannot place the text on the clipboard: the compositor gave wl-copy "
+                           "no keyboard focus within 2 s (it offers no data-control protocol), "
+                           "and the X server " +
+                               xDisplayOf(shell_->xwaylandEnvironment()) +
+                               " did not answer within 2 s",
+                           bothRoutesLimitSeconds));
     EXPECT_GE(run.elapsedSeconds, xBudgetSeconds + copyLimitSeconds) << run;
     EXPECT_TRUE(left.empty()) << left.size() << " shotnote processes left";
+    EXPECT_TRUE(nothingOfTheRunsLeft());
     shell_->setOverviewActive(false);
-    std::this_thread::sleep_for(settleTime);
     EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, seedText}));
-    EXPECT_EQ(readXClipboard(shell_->xwaylandEnvironment()), (ClipboardRead{0, seedText}));
+    EXPECT_EQ(readClipboardAs(shell_->xwaylandEnvironment()), (ClipboardRead{0, seedText}));
 }
 
 // Where wl-copy can have focus, the line reaches Wayland programs at once after the X route's
@@ -259,15 +249,15 @@ TEST_F(OnGnomeShellWithTheOverviewOpen,
     EXPECT_EQ(readWaylandClipboard(shell_->clientEnvironment()), (ClipboardRead{0, canonLine}));
     shell_->resumeXwayland();
 
-    EXPECT_TRUE(publishedWithin(run, bothRoutesLimitSeconds));
+    EXPECT_TRUE(publishedQuietly(run, bothRoutesLimitSeconds));
     EXPECT_GE(run.elapsedSeconds, xBudgetSeconds) << run;
     EXPECT_TRUE(left.empty()) << left.size() << " shotnote processes left";
     EXPECT_TRUE(waitUntil(
         [&] {
-            return readXClipboard(shell_->xwaylandEnvironment()) == ClipboardRead{0, canonLine};
+            return readClipboardAs(shell_->xwaylandEnvironment()) == ClipboardRead{0, canonLine};
         },
         settleTime))
-        << readXClipboard(shell_->xwaylandEnvironment());
+        << readClipboardAs(shell_->xwaylandEnvironment());
 }
 
 } // namespace

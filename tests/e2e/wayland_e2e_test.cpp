@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "process.h"
 #include "process_inspection.h"
+#include "run_outcomes.h"
 #include "sway_server.h"
 #include "wayland_clipboard.h"
 #include "x_clipboard.h"
@@ -88,20 +89,6 @@ protected:
     std::unique_ptr<SwayServer> compositor_;
     std::string canonPhoto_;
 };
-
-::testing::AssertionResult publishedQuietly(const RunResult& run) {
-    if (run.exited && run.exitStatus == 0 && !run.timedOut && run.out.empty()) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "expected a quiet success, saw " << run;
-}
-
-::testing::AssertionResult failedWith(const RunResult& run, const std::string& message) {
-    if (run.exited && run.exitStatus == 255 && run.out == "Error '" + message + "'\n") {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "expected the error '" << message << "', saw " << run;
-}
 
 // `out=$(shotnote photo.jpg)` waits until every writer of the pipes is gone: wl-copy's
 // background owner must not have inherited them.

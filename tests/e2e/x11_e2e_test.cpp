@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "process.h"
 #include "process_inspection.h"
+#include "run_outcomes.h"
 #include "shotnote_on_display.h"
 #include "x_clipboard.h"
 #include "xvfb_server.h"
@@ -76,13 +77,6 @@ protected:
 
 // What every successful run shows its caller: status 0, nothing on stdout, and no wait for the
 // background holder.
-::testing::AssertionResult publishedQuietly(const RunResult& run) {
-    if (run.exited && run.exitStatus == 0 && !run.timedOut && run.out.empty()) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "expected a quiet success, saw " << run;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Success: the line reaches the clipboard and stays there after shotnote has exited.
 
@@ -215,8 +209,8 @@ TEST_F(ShotnoteOnXvfb, RepeatedRunsLeaveOneHolderServingTheLatestLine) {
     }
 
     EXPECT_EQ(holders().size(), 1u);
-    EXPECT_TRUE(waitUntil([] { return !hasUnreapedZombieOf(SHOTNOTE_BINARY); }, settleLimit))
-        << "a shotnote process stays a zombie";
+    EXPECT_TRUE(waitUntil([&] { return unreapedZombiesOn(display()).empty(); }, settleLimit))
+        << "a process of the test stays a zombie";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The "Copy shooting data" item of a real file manager's context menu, read from the running
-program through the accessibility bus (AT-SPI), as a screen reader reads it.
+program through the accessibility bus (AT-SPI), as a screen reader reads it, and what a
+double-click on a photo opens there.
 
 The file manager runs on a private X server and session bus, with a home of its own, and finds
 shotnote's items in an installed tree (XDG_DATA_DIRS) and shotnote-notify on PATH. On a folder
@@ -8,20 +9,30 @@ of photos and a text file, the test selects files (through the accessibility bus
 mouse where the view offers no selection there), opens the context menu (Shift+F10, or a
 right-click), and reads the items that the menu shows:
 
-- one photo, and two photos: the item is offered;
+- one photo, and two photos: the item is offered, once, on the menu itself, and never first;
 - the text file, and a photo with the text file: it is not;
-- on two photos, it chooses the item from the keyboard (Nautilus: through the item's action)
-  and reads the clipboard back: both lines, in the file manager's order;
+- on two photos, and on photos whose names a shell or a desktop entry would take apart, it
+  chooses the item from the keyboard (Nautilus: through the item's action) and reads back what
+  shotnote-notify was given and what the clipboard holds: every photo's path whole, and the
+  lines in the file manager's order;
+- a double-click on a JPEG photo opens the photo viewer, and one on a PNG photo, which no
+  program on the machine is left to open, opens none; neither runs shotnote-notify;
 - then in German and in Japanese, the file manager started anew in each language in the same
   session: on two photos, the item reads as shotnote's catalogue of the language says, and
   choosing it copies both lines.
 
+What shotnote-notify is given is kept by a small script of the test's own, first on PATH, which
+writes its arguments down and then runs the installed program with them.
+
 Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS SHOWN_WINDOWS
        [unittest options]
 (FILE_MANAGER: nemo, dolphin, caja, thunar or nautilus; SHOWN_WINDOWS: the program that lists
-the X server's shown windows)"""
+the X server's shown windows; the installed tree's desktop entries are registered, as a
+package's are, by update-desktop-database)"""
 import gettext
+import glob
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -38,6 +49,29 @@ ITEM = "Copy shooting data"
 LOCALES = ("de_DE.UTF-8", "ja_JP.UTF-8")
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 NIKON_LINE = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
+
+# Names that a shell, or a desktop entry's field codes, would take apart, each of which a file
+# manager must hand over whole: quotes; a command substitution, backticks and the shell's ; & |
+# and >; the field codes of a desktop entry's Exec; names that read as shotnote-notify's
+# options; letters beyond ASCII; 250 bytes, near the 255 that file systems allow a name; and
+# newlines. Each is a copy of the Canon or the Nikon photo, in turn.
+HOSTILE_NAMES = [
+    "it's \"quoted\".jpg",
+    "$(touch injected) `touch injected`; a & b | c > d.jpg",
+    "%F %U %f.jpg",
+    "-pat X.jpg",
+    "--help.jpg",
+    "Ünïcödé 写真 📷.jpg",
+    "long " + "x" * 241 + ".jpg",
+    "a\nb.jpg",
+    "two\n\nnewlines\n.jpg",
+]
+HOSTILE_LINES = {name: (CANON_LINE, NIKON_LINE)[index % 2]
+                 for index, name in enumerate(HOSTILE_NAMES)}
+
+# The photo viewer of the double-click: Xfce's Ristretto, a program of its own that opens JPEG
+# and PNG photos.
+VIEWER = "org.xfce.ristretto.desktop"
 
 if len(sys.argv) < 5:
     raise SystemExit(__doc__)
@@ -73,20 +107,42 @@ class FileManager:
         self.view_roles = view_roles
 
 
+# A menu of every installed program, as the Desktop Menu rules write one.
+APPLICATIONS_MENU = """<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
+ "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">
+<Menu>
+  <Name>Applications</Name>
+  <DefaultAppDirs/>
+  <DefaultDirectoryDirs/>
+  <Include><All/></Include>
+</Menu>
+"""
+
 FILE_MANAGERS = {
     "nemo": FileManager(["nemo", "--geometry=1000x700+0+0"], ("icon",), ("layered pane",),
                         keeps_hidden_items=True),
-    # Caja shows the items of its actions extension (caja-actions) in a submenu of their own.
+    # python-caja reads the extensions of the system from its own /usr/share alone, and each
+    # user's from the user's data folder: the installed extension is linked there, where an
+    # install into ~/.local puts it (again at each start, in each language). Caja's actions
+    # extension (caja-actions) is installed too: it must not add a second item.
     "caja": FileManager(["caja", "--no-desktop"], ("icon",), ("layered pane",),
-                        keeps_hidden_items=True),
+                        keeps_hidden_items=True,
+                        setup=[["sh", "-c", 'mkdir -p "$XDG_DATA_HOME/caja-python/extensions" && '
+                                'ln -sf "$0" "$XDG_DATA_HOME/caja-python/extensions/"',
+                                f"{PREFIX}/share/caja-python/extensions/shotnote.py"]]),
     # Qt offers its accessibility tree only where asked to. Dolphin 22 (Qt 5) shows its files
     # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
     # click would open the file, as KDE's single-click default does; users who select by
-    # clicking turn that off, as here.
-    "dolphin": FileManager(["dolphin"], ("table cell", "list item"), ("table", "list"),
+    # clicking turn that off, as here. KDE's list of programs, from which Dolphin takes the one
+    # that opens a file, is built along the desktop's applications menu: KDE Frameworks 5 ship
+    # theirs (kf5-applications.menu), 6 leave it to Plasma (plasma-workspace), which a menu of
+    # the user's own stands for here.
+    "dolphin": FileManager(["dolphin", "-geometry", "1000x760+0+0"], ("table cell", "list item"),
+                           ("table", "list"),
                            {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                             "QT_QPA_PLATFORM": "xcb"},
-                           {"kdeglobals": "[KDE]\nSingleClick=false\n"}),
+                           {"kdeglobals": "[KDE]\nSingleClick=false\n",
+                            "menus/applications.menu": APPLICATIONS_MENU}),
     # Thunar's custom actions are each user's own: its user adds shotnote's with the command
     # the package installs, which writes the action's name in every language. Thunar shows the
     # one of its language, and when it saves the actions (at its first start, giving the
@@ -101,6 +157,10 @@ FILE_MANAGERS = {
                                     '<channel name="thunar" version="1.0">\n'
                                     '  <property name="last-view" type="string"'
                                     ' value="ThunarDetailsView"/>\n'
+                                    '  <property name="last-window-width" type="int"'
+                                    ' value="1000"/>\n'
+                                    '  <property name="last-window-height" type="int"'
+                                    ' value="760"/>\n'
                                     '</channel>\n'},
                           setup=[["shotnote-thunar-action", "remove"],
                                  ["shotnote-thunar-action", "add"]]),
@@ -115,7 +175,9 @@ FILE_MANAGERS = {
     # accessibility bus.
     "nautilus": FileManager(["nautilus", "--new-window"], ("table cell",), ("table",),
                             {"GSK_RENDERER": "cairo"}, keeps_hidden_items=True,
-                            places_on_screen=False, activates_on_return=False),
+                            places_on_screen=False, activates_on_return=False,
+                            setup=[["gsettings", "set", "org.gnome.nautilus.window-state",
+                                    "initial-size", "(1000, 760)"]]),
 }
 
 
@@ -135,6 +197,32 @@ def wait_for(what, condition, seconds=30):
         time.sleep(0.1)
 
 
+def desktop_entries(data_folders):
+    """The desktop entries of the data folders: {desktop file id: path}. Of two entries with one
+    id, the one in the earlier folder is the one that counts."""
+    entries = {}
+    for folder in data_folders:
+        applications = os.path.join(folder, "applications")
+        for path in sorted(glob.glob(os.path.join(applications, "**", "*.desktop"),
+                                     recursive=True)):
+            entries.setdefault(os.path.relpath(path, applications).replace("/", "-"), path)
+    return entries
+
+
+def entry_values(path):
+    """The keys of an entry's [Desktop Entry] group: {key: value}."""
+    values, group = {}, None
+    with open(path, encoding="utf-8", errors="replace") as entry:
+        for line in entry:
+            line = line.strip()
+            if line.startswith("["):
+                group = line
+            elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                values.setdefault(key.strip(), value.strip())
+    return values
+
+
 class Session:
     """A private X server and session bus, a home and a folder of photos, and everything that
     they start, which the session ends by the mark that each of its processes carries in its
@@ -150,8 +238,20 @@ class Session:
             os.makedirs(folder, mode=0o700)
         self.photos = folders["photos"]
         subprocess.run([MAKE_PHOTOS, "tests", self.photos], check=True, stdout=subprocess.DEVNULL)
+        # The photos that the tests choose, few enough for every view to show them at once.
+        for name in os.listdir(self.photos):
+            if name not in ("canon.jpg", "canon.png", "nikon.jpg"):
+                os.remove(os.path.join(self.photos, name))
         with open(os.path.join(self.photos, "notes.txt"), "w") as notes:
             notes.write("Not a photo.\n")
+        for name, line in HOSTILE_LINES.items():
+            shutil.copyfile(os.path.join(self.photos, "canon.jpg" if line == CANON_LINE
+                                         else "nikon.jpg"), os.path.join(self.photos, name))
+        programs = os.path.join(self.root, "bin")
+        self.notify_runs_folder = os.path.join(self.root, "runs")
+        os.makedirs(programs)
+        os.makedirs(self.notify_runs_folder)
+        self.write_notify_recorder(os.path.join(programs, "shotnote-notify"))
 
         self.environment = {
             key: value for key, value in os.environ.items()
@@ -164,9 +264,10 @@ class Session:
             "XDG_DATA_HOME": folders["data"], "XDG_CACHE_HOME": folders["cache"],
             "XDG_RUNTIME_DIR": folders["runtime"],
             "XDG_DATA_DIRS": f"{PREFIX}/share:/usr/local/share:/usr/share",
-            "PATH": f"{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
+            "PATH": f"{programs}:{PREFIX}/bin:/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
+        self.viewer = self.leave_one_photo_viewer(folders["config"])
         # -noreset: a server resets whenever its last client leaves, and refuses a client that
         # connects meanwhile. The accessibility library opens and closes the display while the
         # file manager starts, which made the file manager fail now and then.
@@ -184,6 +285,60 @@ class Session:
         # The test's own calls to the accessibility bus go through the same session.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.environment["DBUS_SESSION_BUS_ADDRESS"]
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
+
+    def write_notify_recorder(self, path):
+        """shotnote-notify as the file manager finds it on PATH: a script that writes down its
+        arguments, each ended by a NUL byte, in a file of its own per run, named by the time
+        the run began, and then runs the installed program with them."""
+        runs, program = (shlex.quote(folder) for folder in (self.notify_runs_folder,
+                                                            f"{PREFIX}/bin/shotnote-notify"))
+        with open(path, "w") as script:
+            script.write("#!/bin/sh\n"
+                         f"run={runs}/$(date +%s%N).$$\n"
+                         "printf '%s\\0' \"$@\" >\"$run.part\" && mv \"$run.part\" \"$run\"\n"
+                         f'exec {program} "$@"\n')
+        os.chmod(path, 0o755)
+
+    def notify_runs(self):
+        """The arguments of each run of shotnote-notify so far, in the order the runs began."""
+        runs = []
+        for name in sorted((name for name in os.listdir(self.notify_runs_folder)
+                            if not name.endswith(".part")),
+                           key=lambda name: int(name.split(".")[0])):
+            with open(os.path.join(self.notify_runs_folder, name), "rb") as run:
+                runs.append([os.fsdecode(argument) for argument in run.read().split(b"\0")[:-1]])
+        return runs
+
+    def forget_notify_runs(self):
+        for name in os.listdir(self.notify_runs_folder):
+            os.remove(os.path.join(self.notify_runs_folder, name))
+
+    def leave_one_photo_viewer(self, config_home):
+        """Leaves the photo viewer alone to open JPEG photos, and no program to open PNG
+        photos, whatever this machine has installed: the user's mimeapps.list removes every
+        other program's association with JPEG, and every program's with PNG, as the MIME
+        Applications Associations rules let a user say that a program does not open a type
+        (GLib and KDE read them). shotnote's own files are left as they are. Returns the
+        viewer's program, as a path."""
+        data_folders = self.environment["XDG_DATA_DIRS"].split(":")
+        entries = desktop_entries(data_folders)
+        if VIEWER not in entries:
+            raise AssertionError(f"the photo viewer {VIEWER} is missing (package ristretto)")
+        removed = {"image/jpeg": [], "image/png": []}
+        for desktop_id, path in entries.items():
+            if path.startswith(PREFIX + "/"):
+                continue
+            types = entry_values(path).get("MimeType", "").split(";")
+            for photo_type, programs in removed.items():
+                kept = photo_type == "image/jpeg" and desktop_id == VIEWER
+                if photo_type in types and not kept:
+                    programs.append(desktop_id)
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as associations:
+            associations.write("[Removed Associations]\n" + "".join(
+                f"{photo_type}={';'.join(programs)};\n"
+                for photo_type, programs in removed.items() if programs))
+        program = shlex.split(entry_values(entries[VIEWER])["Exec"])[0]
+        return os.path.realpath(shutil.which(program, path=self.environment["PATH"]))
 
     def start(self, argv, environment=None, **options):
         # From the home, as a desktop starts programs: where they start matters to a file
@@ -224,6 +379,19 @@ class Session:
                 sys.stderr.write("The file manager's output:\n" + log.read()[-4000:])
         except OSError:
             pass
+
+    def programs_started(self, program):
+        """The processes of the session that run `program` (a path): {pid: arguments}."""
+        started = {}
+        for pid in self.marked_processes():
+            try:
+                if os.path.realpath(f"/proc/{pid}/exe") == program:
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        started[pid] = [os.fsdecode(argument)
+                                        for argument in cmdline.read().split(b"\0")[:-1]]
+            except OSError:
+                pass  # a process that has ended meanwhile
+        return started
 
     def marked_processes(self):
         marked = []
@@ -413,12 +581,13 @@ class AccessibleFileManager:
         except AssertionError as error:
             raise AssertionError(f"{error}; selected: {sorted(selected())}") from None
 
-    def click(self, file, modifier=None, button="1"):
+    def click(self, file, modifier=None, button="1", repeat=1):
         # On the name, at the foot of the file's cell: without an icon theme, the icon above it
         # is not drawn and takes no clicks. Each click aims 8 px left or right of the middle, in
         # turn, as a hand never comes back to the same pixel: GTK counts a press within the
         # double-click time and distance (5 px) of the one before as a second press, and
-        # Nautilus 48 opens a context menu on a first press only.
+        # Nautilus 48 opens a context menu on a first press only. The presses of one
+        # double-click fall on one place, 80 ms apart.
         self.click_side = -self.click_side
         if self.manager.places_on_screen:
             x, y, width, height = file.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
@@ -429,7 +598,42 @@ class AccessibleFileManager:
         keys = (["keydown", modifier], ["keyup", modifier]) if modifier else ([], [])
         self.session.run(["xdotool", "mousemove", str(x + width // 2 + self.click_side),
                           str(y + height - 12)]
-                         + keys[0] + ["click", button] + keys[1])
+                         + keys[0] + ["click", "--repeat", str(repeat), "--delay", "80", button]
+                         + keys[1])
+
+    def double_click(self, name):
+        """Opens the file `name` as its user does: a double-click, or, where the view gives its
+        files no places (Nemo's icons), Return on the file selected alone, which opens it in
+        the same way."""
+        files = self.files()
+        if "Component" in files[name].get_interfaces():
+            self.click(files[name], repeat=2)
+        else:
+            if not self.select_through_the_view(files, [name]):
+                self.select_with_the_mouse(files, [name])
+            self.view.queryComponent().grabFocus()
+            self.session.run(["xdotool", "key", "Return"])
+
+    def dialogs(self):
+        """The file manager's dialogs that are shown, such as one that asks which program
+        should open a file: windows of their own, or, as libadwaita 1.7 shows them, inside the
+        window (Nautilus 48: the window, a panel, the dialog). The walk goes no deeper, as each
+        accessible it reads is a call on the bus."""
+        return self.descendants(lambda accessible: accessible.getRoleName() in ("dialog", "alert")
+                                and accessible.getState().contains(self.pyatspi.STATE_VISIBLE),
+                                max_depth=3)
+
+    def close_dialogs(self, windows_before):
+        """Closes the dialogs that the file manager opened since `windows_before` were shown,
+        as its user does: Escape, in the dialog's window, or in the file manager's own where the
+        dialog is inside it."""
+        windows = {window: geometry for window, geometry in self.session.shown_windows().items()
+                   if geometry[4] == self.process.pid}
+        new = [window for window in windows if window not in windows_before]
+        largest = max(windows, key=lambda window: windows[window][2] * windows[window][3])
+        for window in new or [largest]:
+            self.session.run(["xdotool", "windowfocus", "--sync", window, "key", "Escape"])
+        wait_for("the dialogs to close", lambda: not self.dialogs())
 
     def window_origin(self):
         """Where the file manager's window lies on the screen: the largest window it shows."""
@@ -574,6 +778,10 @@ class AccessibleFileManager:
         self.session.run(["xdotool", "key", key])
         wait_for(f"the focus to move ({key})", lambda: self.focused_item is not previous)
 
+    def on_the_menu_itself(self, item):
+        """Whether `item` is on the context menu itself, not in a submenu of it."""
+        return self.menu_holding(item).path == self.menu.path
+
     def menu_closed(self):
         return self.menu_window not in self.session.shown_windows()
 
@@ -620,6 +828,8 @@ class ContextMenu(unittest.TestCase):
         cls.manager.end()
 
     def test_offered_for_photos_only(self):
+        # Offered: once, on the menu itself. Never the menu's first item, where a file
+        # manager puts the program that opens the file (Dolphin: "Open with ...").
         cases = [
             (["canon.jpg"], True),
             (["canon.jpg", "nikon.jpg"], True),
@@ -629,21 +839,93 @@ class ContextMenu(unittest.TestCase):
         for names, offered in cases:
             with self.subTest(names=names):
                 try:
-                    items = [self.manager.name_of(item)
-                             for item in self.manager.open_context_menu(names)]
+                    items = self.manager.open_context_menu(names)
+                    shown = [self.manager.name_of(item) for item in items]
+                    ours = [item for item in items if self.manager.name_of(item) == ITEM]
+                    on_the_menu = [self.manager.on_the_menu_itself(item) for item in ours]
                 finally:
                     self.manager.close_menu()
-                self.assertEqual(ITEM in items, offered, f"the menu shows {items}")
+                self.assertEqual(on_the_menu, [True] if offered else [],
+                                 f"the menu shows {shown}")
+                self.assertNotIn(ITEM, shown[0], f"the menu shows {shown}")
 
-    def test_copies_the_lines_of_two_photos(self):
+    def choose_our_item(self, names):
         self.addCleanup(self.manager.close_menu)
-        self.session.seed_clipboard("seeded")
-        items = self.manager.open_context_menu(["canon.jpg", "nikon.jpg"])
+        items = self.manager.open_context_menu(names)
         item = next((item for item in items if self.manager.name_of(item) == ITEM), None)
         self.assertIsNotNone(item, f"the menu shows {list(map(self.manager.name_of, items))}")
         self.manager.choose(item)
+
+    def test_copies_the_lines_of_two_photos(self):
+        self.session.seed_clipboard("seeded")
+        self.choose_our_item(["canon.jpg", "nikon.jpg"])
         expected = CANON_LINE + "\n" + NIKON_LINE
         wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
+
+    def test_hands_over_each_name_whole(self):
+        # Chosen on all of them at once: every path reaches shotnote-notify as one argument,
+        # byte for byte, nothing else runs, and each photo's line is on the clipboard, in the
+        # order of the arguments.
+        self.session.forget_notify_runs()
+        self.session.seed_clipboard("seeded")
+        self.choose_our_item(HOSTILE_NAMES)
+        runs = wait_for("shotnote-notify to run", self.session.notify_runs)
+        paths = {os.path.join(self.session.photos, name): line
+                 for name, line in HOSTILE_LINES.items()}
+        self.assertEqual(len(runs), 1, runs)
+        self.assertEqual(sorted(runs[0]), sorted(paths))
+        expected = "\n".join(paths[path] for path in runs[0])
+        try:
+            wait_for("the lines on the clipboard", lambda: self.session.clipboard() == expected)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it holds {self.session.clipboard()!r}") from None
+        injected = [folder for folder, _, files in os.walk(self.session.root)
+                    if "injected" in files]
+        self.assertEqual(injected, [], "a shell ran the command in a file's name")
+
+    def test_double_click_opens_the_photo_in_the_viewer(self):
+        opened = self.open_by_double_click("canon.jpg")
+        path = os.path.join(self.session.photos, "canon.jpg")
+        viewers = opened["viewers"]
+        self.assertEqual(opened["clipboard"], "seeded")
+        self.assertEqual(opened["notify runs"], [])
+        self.assertEqual(len(viewers), 1, f"{self.session.viewer}: {viewers}")
+        arguments = list(viewers.values())[0]
+        self.assertTrue(path in arguments or GLib.filename_to_uri(path) in arguments,
+                        f"the viewer runs with {arguments}")
+
+    def test_double_click_without_a_viewer_opens_nothing(self):
+        # The file manager says that no program opens the photo, or asks for one.
+        opened = self.open_by_double_click("canon.png")
+        self.assertEqual(opened["clipboard"], "seeded")
+        self.assertEqual(opened["notify runs"], [])
+        self.assertEqual(opened["viewers"], {})
+        self.assertNotEqual(opened["dialogs"], [])
+
+    def open_by_double_click(self, name):
+        """Double-clicks the photo `name` and waits until the viewer runs, the file manager
+        shows a dialog, shotnote-notify runs or the clipboard changes. What then is: viewers,
+        dialogs, notify runs and clipboard. The viewer is ended and the dialogs closed."""
+        self.session.forget_notify_runs()
+        self.session.seed_clipboard("seeded")
+        windows = self.session.shown_windows()
+        self.manager.double_click(name)
+
+        def opened():
+            state = {"viewers": self.session.programs_started(self.session.viewer),
+                     "dialogs": [dialog.name for dialog in self.manager.dialogs()],
+                     "notify runs": self.session.notify_runs(),
+                     "clipboard": self.session.clipboard()}
+            return state if (state["viewers"] or state["dialogs"] or state["notify runs"]
+                             or state["clipboard"] != "seeded") else None
+
+        state = wait_for(f"what a double-click on {name} opens", opened)
+        for pid in state["viewers"]:
+            os.kill(pid, signal.SIGTERM)
+        wait_for("the viewer to end",
+                 lambda: not self.session.programs_started(self.session.viewer))
+        self.manager.close_dialogs(windows)
+        return state
 
 
 class InTheUsersLanguage(unittest.TestCase):

@@ -155,6 +155,26 @@ USER_FILES = [
      b"\n"
      b"</actions>\n",
      b"  </action>\n\n  <action>\n    <icon>edit-copy</icon>\n"),
+    # What looks like the end of the DOCTYPE and an action is the value of an entity, and so
+    # are brackets in a comment and a processing instruction of its internal subset.
+    ("a DOCTYPE whose entities' values hold ]> and an action",
+     b'<?xml version="1.0" encoding="UTF-8"?>\n'
+     b'<!DOCTYPE actions SYSTEM "uca]>.dtd" [\n'
+     b'  <!ENTITY fake "]><actions><action><unique-id>shotnote-copy-shooting-data</unique-id>'
+     b'</action></actions>">\n'
+     b"  <!ENTITY other ']>'>\n"
+     b"  <!-- ] > -->\n"
+     b"  <?note ]> ?>\n"
+     b"]>\n"
+     b"<actions>\n"
+     b"<action>\n"
+     b"\t<name>Open Terminal Here</name>\n"
+     b"\t<unique-id>1702000000000000-1</unique-id>\n"
+     b"\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+     b"\t<directories/>\n"
+     b"</action>\n"
+     b"</actions>\n",
+     b"</action>\n<action>\n\t<icon>edit-copy</icon>\n"),
 ]
 
 
@@ -406,6 +426,9 @@ class ThunarActionTest(unittest.TestCase):
             ("an empty file", at_user_file(b""), ["add", "remove"], ["</actions>"], False),
             ("not UTF-8", at_user_file(THUNAR_WRITTEN.replace(b"Open", b"Caf\xe9")),
              ["add", "remove"], ["UTF-8"], False),
+            ("a DOCTYPE never closed",
+             at_user_file(b"<!DOCTYPE actions [\n" + THUNAR_WRITTEN),
+             ["add", "remove"], ["DOCTYPE"], False),
             ("a comment never closed",
              at_user_file(THUNAR_HEADER + b"<!-- old\n" + TERMINAL_ACTION + THUNAR_FOOTER),
              ["add", "remove"], ["comment"], False),

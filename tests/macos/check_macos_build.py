@@ -146,7 +146,7 @@ def check_signature(program):
     print(f"arm64 signature: identifier {identifier}, flags {flags:#x}, {code_slots} pages "
           f"of {1 << page_shift} bytes up to {code_limit}")
     if not flags & CS_ADHOC:
-        print("(signed with an identity, not ad hoc)")
+        fail(f"the signature is not ad hoc (flags {flags:#x}): it names an identity")
     if code_limit != signature_offset:
         fail(f"the signature covers {code_limit} bytes, not the {signature_offset} before it")
     digest = HASH_TYPES.get(hash_type)

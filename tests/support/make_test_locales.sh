@@ -15,7 +15,8 @@ if [[ ! -d /usr/share/i18n/locales ]]; then
     echo "make_test_locales: /usr/share/i18n/locales is missing: install the package locales" >&2
     exit 1
 fi
-library="$(ldd --version | head -n 1)"
+# The C library whose localedef made them: another release may read them differently.
+library="$(getconf GNU_LIBC_VERSION)"
 if [[ "$(cat "$folder/made-by" 2>/dev/null)" != "$library" ]]; then
     rm -rf "$folder"
 fi

@@ -9,12 +9,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Far beyond what starting a shell takes, even on a loaded machine.
@@ -68,18 +68,23 @@ TEST(RunCopyCommand, PutsTheProgramsOutputOnDevNullAndItsErrorsInAFileWithoutANa
 }
 
 // Such a background process may still write errors after the program has returned: that must
-// neither hold the caller up nor end the process with SIGPIPE.
+// neither hold the caller up nor end the process with SIGPIPE. It goes on only once the caller
+// has returned, when the test opens the pipe it waits on: a caller held up by it would never
+// return, and fail at its limit.
 TEST(RunCopyCommand, ABackgroundProcessWritingErrorsLaterNeitherHoldsTheCallerNorDies) {
     fixtures::TempDir folder;
     const std::string alive = folder.path("alive");
+    const std::string goOn = alive + ".go-on";
+    ASSERT_EQ(::mkfifo(goOn.c_str(), 0600), 0);
     std::string failure;
-    const auto start = Clock::now();
 
-    EXPECT_TRUE(
-        runShellLine("(sleep 1; echo later >&2; echo alive > \"$0\") & exit 0", alive, "", failure))
+    EXPECT_TRUE(runShellLine("(read word < \"$0.go-on\"; echo later >&2; echo alive > \"$0\") & "
+                             "exit 0",
+                             alive, "", failure))
         << failure;
 
-    EXPECT_LT(Clock::now() - start, milliseconds(900));
+    EXPECT_FALSE(std::filesystem::exists(alive));
+    std::ofstream(goOn) << "go on\n";
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
             return std::filesystem::exists(alive) && fixtures::readFileBytes(alive) == "alive\n";

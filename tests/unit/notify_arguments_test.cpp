@@ -74,13 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"a.jpg"}),
         accepts("PhotoNamedLikeAnOptionWithItsFolder", {"./-pat"}, "", "", "|", "MIELF",
                 {"./-pat"}),
+        // Every argument from the first photo on is a photo, whatever it looks like.
+        accepts("PhotosNamedLikeOptionsAfterTheFirst",
+                {"-sep", "/", "a.jpg", "-pat X.jpg", "--help", "-pat", "M"}, "", "", "/", "MIELF",
+                {"a.jpg", "-pat X.jpg", "--help", "-pat", "M"}),
         refuses("NoArgument", {}, "no photo given"),
         refuses("OptionsButNoPhoto", {"-pat", "MEF"}, "no photo given"),
         refuses("OptionWithoutValue", {"-pat"}, "the option -pat needs a value"),
         refuses("UnknownOption", {"-h", "a.jpg"}, "unknown option -h"),
         refuses("UnknownOptionAtTheEnd", {"-x"}, "unknown option -x"),
         refuses("OptionsAreCaseSensitive", {"-PAT", "M", "a.jpg"}, "unknown option -PAT"),
-        refuses("OptionsMatchWholeWords", {"-pattern", "M", "a.jpg"}, "unknown option -pattern"),
-        refuses("OptionAfterAPhoto", {"a.jpg", "-pat", "M"},
-                "the option -pat comes after a photo; options go before the photos")),
+        refuses("OptionsMatchWholeWords", {"-pattern", "M", "a.jpg"}, "unknown option -pattern")),
     [](const testing::TestParamInfo<NotifyCase>& info) { return info.param.name; });

@@ -2,13 +2,13 @@
 #include "posix/spawned_program.h"
 
 #include "fixtures.h"
+#include "process.h"
+#include "process_inspection.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,20 +21,24 @@ using std::chrono::milliseconds;
 // that held the program's pipes open must not hold the caller either.
 TEST(CopyCommandAtTheLimit, EndsTheProgramAndEverythingItStarted) {
     fixtures::TempDir folder;
-    const std::string late = folder.path("late");
+    const std::string started = folder.path("started");
     std::string failure;
     const auto start = Clock::now();
 
-    EXPECT_EQ(runCopyCommand({"sh", "-c", "(sleep 1; echo late > \"$0\") & sleep 30", late}, "",
+    EXPECT_EQ(runCopyCommand({"sh", "-c", "sleep 30 & echo $! > \"$0\"; sleep 30", started}, "",
                              milliseconds(300), failure),
               ProgramEnd::timedOut);
 
+    // Ending the program's process group and reaping the program take milliseconds; the rest
+    // of the margin is for a loaded machine, where the sanitizers' build runs too.
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, milliseconds(300));
-    EXPECT_LT(waited, milliseconds(900));
+    EXPECT_LT(waited, milliseconds(300 + 2000));
     EXPECT_EQ(failure, "sh did not finish within 0.3 s");
-    std::this_thread::sleep_for(milliseconds(1500));
-    EXPECT_FALSE(std::filesystem::exists(late)) << "a process the program started lived on";
+    const pid_t background = std::stoi(fixtures::readFileBytes(started));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::executableOf(background).empty(); }, std::chrono::seconds(5)))
+        << "the process " << background << " that the program started lived on";
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The installer, in a clean Wine prefix of its own (WINEPREFIX): installed silently over a user
-# PATH of its own, the registry and files read back, the verb run as Explorer runs it, installed
-# over itself, and uninstalled; and a user whose interface language is German sees the setup
-# program and the names of what it registered in German. Each stage is a test of its own; the
-# install makes the prefix, the uninstall ends the sequence.
+# The installer, in a clean Wine prefix of its own (WINEPREFIX), copied from the one that Wine
+# made for the tests: installed silently over a user PATH of its own, the registry and files
+# read back, the verb run as Explorer runs it, installed over itself, and uninstalled; and a
+# user whose interface language is German sees the setup program and the names of what it
+# registered in German. Each stage is a test of its own; the install makes the prefix, the
+# uninstall ends the sequence.
 # Usage: installer_test.sh install|verb|apps-entry|send-to|settings-entry|path-entry|verb-runs|
 #                          verb-selection|send-to-runs|in-german|over-installed|uninstall
 set -euo pipefail
@@ -97,13 +98,11 @@ expect_three_lines() {
 
 stage="${1:?the stage}"
 if [[ "$stage" == install ]]; then
+    # A fresh copy of the prefix that Wine made for the tests (make_wine_prefix.sh).
+    made="${SHOTNOTE_WINE_PREFIXES:?the folder of the Wine prefixes}/made"
+    [[ -f "$made/system.reg" ]] || fail "no prefix $made: the test wine_prefix makes it"
     rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    # No Mono and no Gecko: their installers would otherwise be offered while the prefix is made.
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init </dev/null >/dev/null 2>&1
-    # The prefix is written by the time its first wineserver ends, which may be after wineboot.
-    "$wineserver" -w
-    [[ -f "$WINEPREFIX/system.reg" ]] || fail "wineboot made no prefix in $WINEPREFIX"
+    cp -a "$made" "$WINEPREFIX"
 else
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no prefix $WINEPREFIX: the stage install makes it"
 fi
@@ -278,7 +277,9 @@ uninstall)
     uninstaller="${quiet#\"}"
     uninstaller="${uninstaller%%\"*}"
     [[ -n "$uninstaller" ]] || fail "no QuietUninstallString"
-    timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || true
+    status=0
+    timeout 120 "$wine" "$uninstaller" /S </dev/null >/dev/null 2>&1 || status=$?
+    ((status == 0)) || fail "the uninstaller ended with status $status"
     left=""
     # The uninstaller goes on in a copy of itself after the one started returns.
     for ((tenths = 0; tenths < 600; tenths++)); do

@@ -5,7 +5,9 @@
 #
 # From the environment (the tests' registration passes them):
 #   SHOTNOTE_WINDOWS_BUILD_DIR  the folder scripts/build-windows.sh writes
-#   WINEPREFIX                  the Wine prefix that the test wine_prefix makes
+#   SHOTNOTE_WINE_PREFIXES      the folder of the Wine prefixes that the test wine_prefix makes,
+#                               of which ctest hands the test one (its resource wine_prefixes)
+#   WINEPREFIX                  the Wine prefix of a test that ctest hands none
 # Needs wine64, MinGW-w64's objdump, script(1), Xvfb and perl (scripts/install-deps.sh test).
 
 # Wine without address randomization (see wine64_fixed_layout.sh).
@@ -27,11 +29,19 @@ shotnote="$build/shotnote.exe"
 notify="$build/shotnote-notify.exe"
 line='Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1'
 
+# The prefix that ctest handed the test: CTEST_RESOURCE_GROUP_0_WINE_PREFIXES reads
+# "id:prefix_2,slots:1".
+if [[ -n "${CTEST_RESOURCE_GROUP_0_WINE_PREFIXES:-}" ]]; then
+    prefix_id="${CTEST_RESOURCE_GROUP_0_WINE_PREFIXES#id:}"
+    WINEPREFIX="${SHOTNOTE_WINE_PREFIXES:?the folder of the Wine prefixes}/${prefix_id%%,*}"
+fi
 # No Wine debug noise, and no display: Wine's clipboard lives in its server and needs none, and
 # with a display it would also take the desktop's clipboard. Wine's consoles on a terminal
 # write in the locale's character set.
-export WINEPREFIX="${WINEPREFIX:?the Wine prefix of the tests}" WINEDEBUG=-all WINEARCH=win64 \
-    LC_ALL=C.UTF-8
+export WINEDEBUG=-all WINEARCH=win64 LC_ALL=C.UTF-8
+# A test that only reads the files has no prefix; one that runs Wine starts its wineserver
+# first (start_wine_server), which needs one.
+[[ -z "${WINEPREFIX:-}" ]] || export WINEPREFIX
 unset DISPLAY WAYLAND_DISPLAY
 
 work="$(mktemp -d)"
@@ -39,9 +49,13 @@ x_server=""
 wine_server_started=""
 # Processes that the test started in the background, ended with it.
 background=()
+# A seed that does not end as asked fails the test, as it does the C++ session.
 end_wine_session() {
-    local pid
-    end_seed || true
+    local status=$? pid
+    if ! end_seed; then
+        echo "FAIL: seed_clipboard.exe did not end as asked" >&2
+        status=1
+    fi
     for pid in "${background[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -51,6 +65,7 @@ end_wine_session() {
     fi
     [[ -z "$x_server" ]] || kill "$x_server" 2>/dev/null || true
     rm -rf "$work"
+    exit "$status"
 }
 trap end_wine_session EXIT
 
@@ -97,6 +112,7 @@ release_files() {
 # start_wine_server: the clipboard lives in the wineserver, which would otherwise exit between
 # two programs; it is kept alive until the test ends. The server is found by WINEPREFIX.
 start_wine_server() {
+    [[ -n "${WINEPREFIX:-}" ]] || fail "set-up failed: the test has no Wine prefix"
     mkdir -p "$WINEPREFIX"
     # Status 2 without a word when a server of this prefix runs already.
     "$wineserver" -p || fail "set-up failed: the wineserver of $WINEPREFIX did not start" \
@@ -230,17 +246,20 @@ start_traced_desktop() {
 }
 
 # notify_run NAME PROGRAM ARGUMENTS...: runs the notifying PROGRAM with the clipboard seeded;
-# sets `status`; its output is in $work/NAME.out, and what was traced meanwhile in
-# $work/NAME.tray, with what the trace writes escaped (\XXXX, \\, \") unescaped, in UTF-8; a
-# line end stays \n. The clipboard is read back into $work/NAME.clip.
+# sets `status`, and `run_ms`, the time the run took in ms; its output is in $work/NAME.out, and
+# what was traced meanwhile in $work/NAME.tray, with what the trace writes escaped (\XXXX, \\,
+# \") unescaped, in UTF-8; a line end stays \n. The clipboard is read back into
+# $work/NAME.clip.
 notify_run() {
-    local name="$1" program="$2" start
+    local name="$1" program="$2" start started
     shift 2
     seed "seed ✓ $name"
     start=$(stat -c %s "$tray")
     status=0
+    started=$(date +%s%N)
     WINEDEBUG="$balloon_trace" timeout 60 "$wine" "$program" "$@" </dev/null \
         >"$work/$name.out" 2>>"$tray" || status=$?
+    run_ms=$((($(date +%s%N) - started) / 1000000))
     tail -c +$((start + 1)) "$tray" |
         perl -CIO -pe 's/\\([0-9a-f]{4})|\\\\|\\"/defined $1 ? chr(hex $1) : substr($&, 1)/ge' \
             >"$work/$name.tray"

@@ -141,21 +141,18 @@ std::vector<pid_t> livePidsWithEnvironment(const std::string& name, const std::s
     return matching;
 }
 
-bool hasUnreapedZombieOf(const std::string& binaryPath) {
-    // The kernel keeps at most 15 characters of the program name.
-    const std::string fileName = binaryPath.substr(binaryPath.rfind('/') + 1);
-    const std::string comm = fileName.substr(0, 15);
+std::vector<pid_t> unreapedZombieChildrenOf(const std::vector<pid_t>& parents) {
     const pid_t self = ::getpid();
+    std::vector<pid_t> zombies;
     for (const pid_t pid : allPids()) {
         const std::optional<ProcessStatus> status = statusOf(pid);
-        if (!status || status->state != 'Z') {
-            continue;
-        }
-        if (status->parent == self || (status->comm == comm && status->parent != 1)) {
-            return true;
+        if (status && status->state == 'Z' &&
+            (status->parent == self ||
+             std::find(parents.begin(), parents.end(), status->parent) != parents.end())) {
+            zombies.push_back(pid);
         }
     }
-    return false;
+    return zombies;
 }
 
 void pauseProcess(pid_t pid) {

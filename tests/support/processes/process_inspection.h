@@ -25,11 +25,11 @@ std::optional<std::string> environmentValueOf(pid_t pid, const std::string& name
 // under a private home.
 std::vector<pid_t> livePidsWithEnvironment(const std::string& name, const std::string& value);
 
-// True when some process is a zombie that someone is expected to reap: a child of this test
-// process, or a process named like the binary (/proc/PID/stat comm, since a zombie no longer
-// has /proc/PID/exe) whose parent is alive and is not PID 1. Orphans handed to PID 1 are left
-// out because a container's init may never reap them, which says nothing about the program.
-bool hasUnreapedZombieOf(const std::string& binaryPath);
+// The zombies among the children of this test process and of `parents`: processes that have
+// ended and that their parent, alive, has not reaped. A test names its own processes as the
+// parents, found by their own handles (a display, a private home), so that the zombies of tests
+// that run beside it do not count.
+std::vector<pid_t> unreapedZombieChildrenOf(const std::vector<pid_t>& parents);
 
 // Stops the process with SIGSTOP, as a program that hangs, and returns once the system shows it
 // stopped; resumeProcess lets it go on. Throws std::runtime_error when it cannot be stopped.

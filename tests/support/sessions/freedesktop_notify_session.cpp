@@ -10,29 +10,19 @@
 namespace testsupport {
 namespace {
 
-// The body as it must go over the bus for a server to show `text`: escaped where the server
-// reads markup, whose tags and entities it would otherwise take for markup.
-std::string bodyForServer(const std::string& text, DunstMarkup markup) {
-    if (markup == DunstMarkup::No) {
-        return text;
+// Whether `body`, read as markup, is text alone: no tag, and each '&' one of the entities that
+// stand for the characters of markup.
+bool isEscapedText(const std::string& body) {
+    if (body.find_first_of("<>") != std::string::npos) {
+        return false;
     }
-    std::string escaped;
-    for (const char character : text) {
-        switch (character) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        default:
-            escaped += character;
+    for (std::size_t at = body.find('&'); at != std::string::npos; at = body.find('&', at + 1)) {
+        if (body.compare(at, 5, "&amp;") != 0 && body.compare(at, 4, "&lt;") != 0 &&
+            body.compare(at, 4, "&gt;") != 0) {
+            return false;
         }
     }
-    return escaped;
+    return true;
 }
 
 } // namespace
@@ -152,8 +142,15 @@ std::vector<Notification> FreedesktopNotifySession::notificationsOfLastRun() {
     EXPECT_EQ(static_cast<std::uint32_t>(newest.id), *sent.answeredId);
     EXPECT_EQ(newest.appName, "shotnote");
     EXPECT_EQ(newest.summary, sent.summary);
-    EXPECT_EQ(sent.body, bodyForServer(newest.text, *markup_))
-        << "the body on the bus is not the displayed text in the form the server reads";
+    // Where the server reads no markup, the body on the bus is the displayed text itself; where
+    // it does, it is text alone in markup's form, whose reading (the displayed text) the tests
+    // compare with what they expect (and notify_freedesktop_test.cpp with the form itself).
+    if (*markup_ == DunstMarkup::No) {
+        EXPECT_EQ(sent.body, newest.text) << "the body on the bus is not the displayed text";
+    } else {
+        EXPECT_TRUE(isEscapedText(sent.body))
+            << "the body on the bus is not text in markup's form: " << sent.body;
+    }
     shown.back().body = newest.text;
     return shown;
 }

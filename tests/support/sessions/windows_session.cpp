@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,7 @@
 #include <stdexcept>
 #include <utility>
 
-// shotnote.exe under Wine, in the Wine prefix that the test wine_prefix makes in the build tree.
+// shotnote.exe under Wine, in a Wine prefix that the test wine_prefix makes in the build tree.
 // The clipboard is seeded and read back by programs of tests/wine/helpers, each in a process of its
 // own, as another Windows program would paste it.
 namespace testsupport {
@@ -31,7 +32,23 @@ namespace {
 const std::string wineProgram = WINE_FIXED_LAYOUT;
 const std::string wineServer = "/usr/lib/wine/wineserver";
 const std::string windowsBuild = SHOTNOTE_WINDOWS_BUILD_DIR;
-const std::string winePrefix = SHOTNOTE_WINE_PREFIX;
+
+// The prefix that ctest handed the test (its resource wine_prefixes, as
+// CTEST_RESOURCE_GROUP_0_WINE_PREFIXES "id:prefix_2,slots:1"), or else WINEPREFIX.
+std::string winePrefix() {
+    const char* handed = std::getenv("CTEST_RESOURCE_GROUP_0_WINE_PREFIXES");
+    const std::string idStart = "id:";
+    if (handed != nullptr && std::string(handed).rfind(idStart, 0) == 0) {
+        const std::string resource = std::string(handed).substr(idStart.size());
+        return std::string(SHOTNOTE_WINE_PREFIXES) + "/" + resource.substr(0, resource.find(','));
+    }
+    const char* given = std::getenv("WINEPREFIX");
+    if (given == nullptr || *given == '\0') {
+        throw std::runtime_error("set-up failed: no Wine prefix; ctest hands one out of " +
+                                 std::string(SHOTNOTE_WINE_PREFIXES) + ", or set WINEPREFIX");
+    }
+    return given;
+}
 
 // The status of a read whose formats disagree, apart from read_clipboard.exe's own statuses.
 constexpr int formatMismatch = 100;
@@ -53,7 +70,7 @@ constexpr auto wineRunLimit = std::chrono::seconds(60);
 // display language in Windows's settings.
 EnvironmentChanges wineEnvironment(const std::string& display = "",
                                    const std::string& locale = "C.UTF-8") {
-    return {"WINEPREFIX=" + winePrefix,
+    return {"WINEPREFIX=" + winePrefix(),
             display.empty() ? "WINEDEBUG=-all,err+all"
                             : "WINEDEBUG=-all,err+all,+systray,+tooltips",
             "WINEARCH=win64",
@@ -196,7 +213,11 @@ std::vector<Notification> balloonsIn(const std::string& trace) {
 class WindowsSession : public PlatformSession, public NotifySession {
 public:
     explicit WindowsSession(bool notificationArea = false)
-        : shotnote_(windowsBuild + "/shotnote.exe"), notify_(windowsBuild + "/shotnote-notify.exe"),
+        : shotnote_(windowsBuild + "/shotnote.exe"),
+          // The tests' copy, which takes its icon out of the notification area after 5 s
+          // rather than 15 s (src/short_limits.h); tests/wine/notify_limit_test.sh runs the
+          // program that ships.
+          notify_(windowsBuild + "/short-limits/shotnote-notify.exe"),
           seedProgram_(windowsBuild + "/tests/seed_clipboard.exe"),
           readProgram_(windowsBuild + "/tests/read_clipboard.exe"),
           stalledPipeProgram_(windowsBuild + "/tests/stalled_pipe.exe") {
@@ -205,7 +226,7 @@ public:
         requireFile(seedProgram_, build);
         requireFile(readProgram_, build);
         requireFile(stalledPipeProgram_, build);
-        requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
+        requireFile(winePrefix() + "/system.reg", "the test wine_prefix makes the Wine prefix");
         if (notificationArea) {
             xServer_ = std::make_unique<XvfbServer>();
             display_ = xServer_->display();
@@ -279,8 +300,8 @@ public:
             throw std::runtime_error("cannot name the user of the Wine prefix");
         }
         const std::string userFolder = std::string("users/") + user->pw_name;
-        const std::string appData = winePrefix + "/drive_c/" + userFolder + "/AppData/Roaming";
-        requireFile(winePrefix + "/system.reg", "the test wine_prefix makes the Wine prefix");
+        const std::string appData = winePrefix() + "/drive_c/" + userFolder + "/AppData/Roaming";
+        requireFile(winePrefix() + "/system.reg", "the test wine_prefix makes the Wine prefix");
         if (!std::filesystem::is_directory(appData)) {
             throw std::runtime_error(appData + " is missing: the prefix has no such user");
         }

@@ -40,6 +40,13 @@ inline std::vector<pid_t> holdersOn(const std::string& display) {
     return ours;
 }
 
+// The zombies that a test on the X server `display` leaves: children of the test process, or
+// of a process started on that display, that nobody has reaped. The zombies of tests beside it,
+// each with a display of its own, do not count.
+inline std::vector<pid_t> unreapedZombiesOn(const std::string& display) {
+    return unreapedZombieChildrenOf(livePidsWithEnvironment("DISPLAY", display));
+}
+
 // The only two ways a run may end: status 0 with nothing on stdout, or status 255 with exactly
 // one line "Error '<message>'" on stdout; never a signal, never the time limit.
 inline ::testing::AssertionResult endedCleanly(const RunResult& run) {

@@ -16,14 +16,18 @@ namespace {
 constexpr auto xclipLimit = std::chrono::seconds(10);
 constexpr auto seedLimit = std::chrono::seconds(10);
 
-ClipboardRead runXclipOutput(const std::string& display, std::vector<std::string> extra) {
+ClipboardRead runXclipOutput(const EnvironmentChanges& client, std::vector<std::string> extra) {
     std::vector<std::string> argv{"xclip", "-o", "-selection", "clipboard"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     RunOptions options;
-    options.environment = {"DISPLAY=" + display};
+    options.environment = client;
     options.timeout = xclipLimit;
     const RunResult result = runProcess(argv, options);
     if (result.timedOut) {
+        std::string display;
+        for (const std::string& change : client) {
+            display = change.rfind("DISPLAY=", 0) == 0 ? change.substr(8) : display;
+        }
         throw std::runtime_error("xclip -o hung on " + display);
     }
     return {result.exited ? result.exitStatus : 128 + result.signal, result.out};
@@ -40,11 +44,15 @@ std::ostream& operator<<(std::ostream& stream, const ClipboardRead& read) {
 }
 
 ClipboardRead readClipboard(const std::string& display) {
-    return runXclipOutput(display, {});
+    return runXclipOutput({"DISPLAY=" + display}, {});
+}
+
+ClipboardRead readClipboardAs(const EnvironmentChanges& client) {
+    return runXclipOutput(client, {});
 }
 
 ClipboardRead readClipboardTarget(const std::string& display, const std::string& target) {
-    return runXclipOutput(display, {"-t", target});
+    return runXclipOutput({"DISPLAY=" + display}, {"-t", target});
 }
 
 void seedClipboard(const std::string& display, const std::string& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process.h"
+
 #include <xcb/xcb.h>
 
 #include <ostream>
@@ -22,6 +24,9 @@ std::ostream& operator<<(std::ostream& stream, const ClipboardRead& read);
 
 // The clipboard as text, asked for the way xclip does it by default.
 ClipboardRead readClipboard(const std::string& display);
+// The same, read by a client with these changes to the environment, which name its display
+// (DISPLAY) and what else the server asks of a client (XAUTHORITY).
+ClipboardRead readClipboardAs(const EnvironmentChanges& client);
 
 // The clipboard converted to `target` ("TARGETS" gives the offered target names, one a line).
 ClipboardRead readClipboardTarget(const std::string& display, const std::string& target);
