@@ -118,6 +118,12 @@ install(FILES packaging/linux/shotnote.bash-completion DESTINATION ${SHOTNOTE_BA
 if(TARGET shotnote-notify)
   install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
+# Its icon, which the entry and the notifications name, in the freedesktop icon theme.
+install(FILES ${SHOTNOTE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS SHOTNOTE_ICON_SIZES)
+  install(FILES ${SHOTNOTE_ICON_FOLDER}/hicolor/${size}x${size}/apps/shotnote.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 # The licence, in the machine-readable form that Debian keeps as /usr/share/doc/PACKAGE/copyright.
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The project's changelog, compressed under the name Debian gives a project's own changelog.

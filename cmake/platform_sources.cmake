@@ -81,6 +81,7 @@ else()
   set(SHOTNOTE_NOTIFY_SOURCES
     src/notify/notification_freedesktop.cpp
     src/notify/notification_id_file.cpp
+    src/notify/notification_watch.cpp
     src/platform/linux/translation_linux.cpp)
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)

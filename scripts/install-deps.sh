@@ -14,11 +14,13 @@ set -euo pipefail
 
 # The cross build for Windows: MinGW-w64 in its POSIX threads flavour (Exiv2's locks are POSIX
 # read-write locks in 0.27 and std::mutex in 0.28), zlib built for Windows, and dpkg-source,
-# which unpacks the Debian source packages of Exiv2 and expat; makensis (nsis) makes the
-# installer; gettext and python3 turn the translations into the catalogues, the names in
-# Explorer and the setup program's languages.
+# which unpacks the Debian source packages of Exiv2 and expat; makensis (nsis) makes the installer;
+# rsvg-convert (librsvg2-bin) and icotool (icoutils) make the programs' icon; gettext and python3
+# turn the translations into the catalogues, the names in Explorer and the setup program's
+# languages.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils nsis gettext python3)
+    binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev xz-utils nsis librsvg2-bin icoutils
+    gettext python3)
 
 # The cross build for macOS: Zig (below) compiles and links; dpkg-source unpacks the Debian
 # source packages of Exiv2, expat and zlib; llvm (llvm-lipo, llvm-objdump) joins the two
@@ -105,6 +107,10 @@ elif [[ "${1:-build}" == test ]]; then
     # them; busctl (systemd) records the bus, dbus-send serves dunstctl, jq reads the records,
     # and gdbus waits for GNOME Shell and calls it in the tests on mutter.
     packages+=(libglib2.0-bin dbus-daemon dbus-bin dunst systemd jq)
+    # The desktops' own notification servers: Plasma's notifications applet (plasma-workspace,
+    # hosted by its plasmawindowed) and GNOME Shell's notification service (gjs runs it), read
+    # back through the accessibility bus (at-spi2-core, python3-pyatspi).
+    packages+=(plasma-workspace gjs at-spi2-core python3-pyatspi)
     # The Debian 13 root in which the tests run against Exiv2 0.28.
     packages+=(debootstrap)
     packages+=("${file_manager_packages[@]}" "${test_locale_packages[@]}")

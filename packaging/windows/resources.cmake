@@ -1,7 +1,7 @@
 # What Windows reads from each program file itself: the version resource that its Properties
-# dialog shows (name, version, description), and the application manifest (the Windows
-# releases it was made for, UTF-8 as the process code page, paths beyond MAX_PATH); and
-# shotnote-notify's names in Explorer in every language.
+# dialog shows (name, version, description), shotnote's icon (cmake/icons.cmake), and the
+# application manifest (the Windows releases it was made for, UTF-8 as the process code page,
+# paths beyond MAX_PATH); and shotnote-notify's names in Explorer in every language.
 enable_language(RC)
 
 set(SHOTNOTE_WINDOWS_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
@@ -15,6 +15,8 @@ function(shotnote_windows_resources target description)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   configure_file(${SHOTNOTE_WINDOWS_PACKAGING}/shotnote.rc.in ${script} @ONLY)
   target_sources(${target} PRIVATE ${script})
+  set_property(SOURCE ${script} APPEND PROPERTY OBJECT_DEPENDS ${SHOTNOTE_WINDOWS_ICON})
+  add_dependencies(${target} icons)
 
   # The Microsoft linker writes a manifest of its own and merges the ones listed as sources
   # into it (ours states the execution level, which the linker would state a second time); for

@@ -17,6 +17,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_VENDOR "shotnote maintainers")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The setup program and its uninstaller show shotnote's icon (cmake/icons.cmake).
+set(CPACK_NSIS_MUI_ICON ${SHOTNOTE_WINDOWS_ICON})
 # CPack takes the installer's script from NSIS.template.in in its module path.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 # Its languages, written with the names in Explorer (resources.cmake).

@@ -14,7 +14,7 @@ bash scripts/install-deps.sh screenshot
 if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DBUILD_TESTING=OFF
 fi
-cmake --build build -j"$(nproc)" --target shotnote-notify
+cmake --build build -j"$(nproc)" --target shotnote-notify icons
 notify=$PWD/build/shotnote-notify
 
 session_folder=$(mktemp -d)
@@ -63,8 +63,9 @@ read -r -t 10 DBUS_SESSION_BUS_ADDRESS <&"$bus_output" || {
 }
 export DBUS_SESSION_BUS_ADDRESS
 
-# A plain look that reads well on a light and a dark page: DejaVu Sans, Adwaita's icons, the
-# summary in bold above the body, and no time limit, so that the picture never misses it.
+# A plain look that reads well on a light and a dark page: DejaVu Sans, shotnote's icon as the
+# build renders it and Adwaita's others, the summary in bold above the body, and no time limit,
+# so that the picture never misses it.
 cat >"$session_folder/dunstrc" <<'DUNSTRC'
 [global]
     font = DejaVu Sans 11
@@ -80,12 +81,13 @@ cat >"$session_folder/dunstrc" <<'DUNSTRC'
     icon_position = left
     min_icon_size = 48
     max_icon_size = 48
-    icon_path = /usr/share/icons/Adwaita/48x48/legacy
+    icon_path = ICON_FOLDER:/usr/share/icons/Adwaita/48x48/legacy
 [urgency_normal]
     background = "#2b2b2b"
     foreground = "#f2f2f2"
     timeout = 0
 DUNSTRC
+sed -i "s|ICON_FOLDER|$PWD/build/icons/hicolor/48x48/apps|" "$session_folder/dunstrc"
 dunst -conf "$session_folder/dunstrc" >"$session_folder/dunst.log" 2>&1 &
 session_pids+=($!)
 notification_service_owned() {

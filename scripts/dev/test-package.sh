@@ -81,6 +81,15 @@ expected_files=$(LC_ALL=C sort -k2 <<<"$translated_files
 -rw-r--r-- ./usr/share/doc/shotnote/changelog.gz
 -rw-r--r-- ./usr/share/doc/shotnote/copyright
 -rw-r--r-- ./usr/share/doc/shotnote/examples/notify.conf
+-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/22x22/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/shotnote.png
+-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/shotnote.svg
 -rw-r--r-- ./usr/share/kio/servicemenus/shotnote.desktop
 -rw-r--r-- ./usr/share/lintian/overrides/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-notify.1.gz

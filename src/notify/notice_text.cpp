@@ -8,14 +8,19 @@
 #include <utility>
 
 // Every text of a notification is looked up in the user's language (translation_platform.h);
-// the lines, the file names and the messages of the error lines stay as they are. A text
-// with a value in it names the value's place, such as {count}, so that a translation may put
-// it where its language needs it.
+// the lines, the file names and the messages of the error lines stay as they are. A text with a
+// value in it names the value's place, such as {count}, so that a translation may put it where
+// its language needs it.
+
+const char* const noticeApplicationName = "shotnote";
+const char* const noticeIcon = "shotnote";
 
 namespace {
 
 using platform::translate;
 using platform::translatePlural;
+
+constexpr const char* errorIcon = "dialog-error";
 
 // Marks a text that is translated where it is used, for xgettext (po/POTFILES).
 constexpr const char* translatable(const char* message) {
@@ -35,45 +40,6 @@ std::string filledIn(std::string text,
     return text;
 }
 
-// What a photo lacks when the entry of a pattern letter is missing, and what the user can do,
-// by the letter; a whole sentence each, as each language inflects the entry's name its own way.
-struct MissingEntryText {
-    char letter;
-    const char* text;
-};
-
-constexpr MissingEntryText missingEntryTexts[] = {
-    // TRANSLATORS: {letter} is the pattern letter (M, I, E, L or F), {key} the Exif entry's
-    // key, such as Exif.Photo.ISOSpeedRatings, and -pat the option of the pattern, as in the
-    // four texts that follow this one.
-    {'M', translatable("The photo has no camera model (letter {letter}, {key}). Leave {letter} "
-                       "out of the pattern (-pat) to copy the rest.")},
-    {'I', translatable("The photo has no ISO speed (letter {letter}, {key}). Leave {letter} out "
-                       "of the pattern (-pat) to copy the rest.")},
-    {'E', translatable("The photo has no exposure time (letter {letter}, {key}). Leave {letter} "
-                       "out of the pattern (-pat) to copy the rest.")},
-    {'L', translatable("The photo has no focal length (letter {letter}, {key}). Leave {letter} "
-                       "out of the pattern (-pat) to copy the rest.")},
-    {'F', translatable("The photo has no f-number (letter {letter}, {key}). Leave {letter} out "
-                       "of the pattern (-pat) to copy the rest.")},
-};
-
-// An entry of a letter beyond these is named by the item table's words for it, in English.
-std::string missingEntryText(const ReadFailureCause& cause) {
-    // TRANSLATORS: {name} is what the entry holds, in English words, such as "ISO speed";
-    // {letter} and {key} as above.
-    const char* text = translatable("The photo has no {name} (letter {letter}, {key}). Leave "
-                                    "{letter} out of the pattern (-pat) to copy the rest.");
-    for (const MissingEntryText& entry : missingEntryTexts) {
-        if (entry.letter == cause.letter) {
-            text = entry.text;
-        }
-    }
-    return filledIn(
-        translate(text),
-        {{"letter", std::string(1, cause.letter)}, {"key", cause.key}, {"name", cause.name}});
-}
-
 // The photo's file name by the platform's own rule: after the last slash, and on Windows after
 // the last backslash too. The path is UTF-8 on Windows (the program's code page), bytes elsewhere.
 std::string fileName(const std::string& photo) {
@@ -91,102 +57,178 @@ std::string reasonFor(const UnreadPhoto& unread) {
     return unread.message;
 }
 
-std::string runFailureText(const SelectionOutcome& outcome) {
-    return outcome.runFailureText.empty() ? outcome.runFailure : outcome.runFailureText;
+// What the summary names: the photo, or how many there are.
+std::string subject(const SelectionOutcome& outcome) {
+    const std::size_t count = outcome.photos.size();
+    if (count == 1) {
+        return fileName(outcome.photos.front());
+    }
+    // TRANSLATORS: the photos of a run, two or more, named in a notification's summary after
+    // "Copied: " and the like.
+    return filledIn(translatePlural("{count} photo", "{count} photos", count),
+                    {{"count", std::to_string(count)}});
+}
+
+// A summary of `words`, a few words on what happened, and of what it happened to.
+std::string summaryOf(const std::string& words, const std::string& named) {
+    // TRANSLATORS: a notification's summary: {reason} is what went wrong, in a few words such
+    // as "No Exif data", and {subject} the photo's file name or "2 photos" and the like.
+    return filledIn(translate("{reason}: {subject}"), {{"reason", words}, {"subject", named}});
+}
+
+// A read that failed, in a few words for the summary, and what the user can do, for the body,
+// before the program's own message.
+struct FailureWords {
+    std::string reason;
+    std::string advice;
+};
+
+// What a photo lacks when the entry of a pattern letter is missing, by the letter: each
+// language inflects the entry's name its own way.
+struct MissingEntryWords {
+    char letter;
+    const char* reason;
+};
+
+constexpr MissingEntryWords missingEntryWords[] = {
+    {'M', translatable("No camera model")}, {'I', translatable("No ISO speed")},
+    {'E', translatable("No exposure time")}, {'L', translatable("No focal length")},
+    {'F', translatable("No f-number")},
+};
+
+// An entry of a letter beyond these is named by the item table's words for it, in English.
+FailureWords missingEntryFailure(const ReadFailureCause& cause) {
+    // TRANSLATORS: {name} is what the entry holds, in English words, such as "ISO speed".
+    std::string reason = filledIn(translate("No {name}"), {{"name", cause.name}});
+    for (const MissingEntryWords& entry : missingEntryWords) {
+        if (entry.letter == cause.letter) {
+            reason = translate(entry.reason);
+        }
+    }
+    // TRANSLATORS: {letter} is the pattern letter (M, I, E, L or F), -pat the option of the
+    // pattern and {key} the Exif entry's key, such as Exif.Photo.ISOSpeedRatings.
+    return {reason,
+            filledIn(translate("Leave {letter} out of the pattern (-pat) to copy the rest: the "
+                               "photo has no {key}."),
+                     {{"letter", std::string(1, cause.letter)}, {"key", cause.key}})};
+}
+
+FailureWords readFailureWords(const ReadFailureCause& cause) {
+    switch (cause.problem) {
+    case ReadProblem::missingEntry:
+        return missingEntryFailure(cause);
+    case ReadProblem::noExifData:
+        return {translate("No Exif data"),
+                translate("Exported and web copies often lose it: choose the camera's original "
+                          "file.")};
+    case ReadProblem::movie:
+        return {translate("A movie, not a photo"),
+                translate("shotnote reads photos, and this file is a movie or carries one.")};
+    case ReadProblem::notAPhoto:
+        return {translate("Not a photo"), translate("shotnote cannot read this type of file.")};
+    case ReadProblem::other:
+        break;
+    }
+    return {translate("Not copied"), ""};
+}
+
+FailureWords runFailureWords(const SelectionOutcome& outcome) {
+    switch (outcome.runFailure) {
+    case RunFailure::tooManyPhotos:
+        // TRANSLATORS: {limit} is the most photos that one run reads, 100.
+        return {translate("Too many photos"),
+                filledIn(translatePlural("Choose at most {limit} photo at a time.",
+                                         "Choose at most {limit} photos at a time.",
+                                         outcome.photoLimit),
+                         {{"limit", std::to_string(outcome.photoLimit)}})};
+    case RunFailure::settingsFile:
+        if (outcome.settingsProblem.line == 0) {
+            return {translate("Settings file not used"),
+                    translate("Make the settings file a text file of options, or remove it.")};
+        }
+        // TRANSLATORS: {line} is the number of the line, 1 for the first.
+        return {translate("Settings file not used"),
+                filledIn(translate("Correct line {line} of the settings file, or remove it."),
+                         {{"line", std::to_string(outcome.settingsProblem.line)}})};
+    case RunFailure::clipboard:
+        return {translate("No clipboard"),
+                translate("shotnote needs the display of a desktop session.")};
+    case RunFailure::none:
+        break;
+    }
+    return {};
+}
+
+// The advice, then the message, each on a line of its own.
+std::string explained(const FailureWords& words, const std::string& message) {
+    return words.advice.empty() ? message : words.advice + "\n" + message;
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i == 0 ? "" : "\n") + lines[i];
+    }
+    return text;
 }
 
 } // namespace
 
 Notice selectionNotice(const SelectionOutcome& outcome) {
+    const std::size_t photoCount = outcome.photos.size();
     const std::size_t copiedCount = outcome.copiedLines.size();
-    if (outcome.photoCount <= 1) {
+    const std::string named = subject(outcome);
+    if (outcome.runFailure != RunFailure::none) {
+        const FailureWords words = runFailureWords(outcome);
+        // What went wrong comes first, where a notification cut short still shows it.
+        std::vector<std::string> bodyLines{explained(words, outcome.runFailureMessage)};
+        if (photoCount > 1) {
+            for (const UnreadPhoto& unread : outcome.unreadPhotos) {
+                bodyLines.push_back(fileName(unread.photo) + ": " + reasonFor(unread));
+            }
+        }
+        return {errorIcon, summaryOf(words.reason, named), joinedLines(bodyLines)};
+    }
+    // TRANSLATORS: a notification's summary: {subject} is the photo's file name or "2 photos"
+    // and the like, whose lines are on the clipboard.
+    const char* const copied = translatable("Copied: {subject}");
+    if (photoCount == 1) {
         if (copiedCount == 1) {
-            return {"edit-copy", translate("Shooting data copied"), outcome.copiedLines.front()};
+            return {noticeIcon, filledIn(translate(copied), {{"subject", named}}),
+                    outcome.copiedLines.front()};
         }
-        if (outcome.runFailure.empty() && !outcome.unreadPhotos.empty()) {
-            const UnreadPhoto& unread = outcome.unreadPhotos.front();
-            return {"dialog-error", translate("Nothing copied"),
-                    readFailureText(unread.cause, unread.message)};
-        }
-        return {"dialog-error", translate("Nothing copied"), runFailureText(outcome)};
+        const UnreadPhoto& unread = outcome.unreadPhotos.front();
+        const FailureWords words = readFailureWords(unread.cause);
+        return {errorIcon, summaryOf(words.reason, named), explained(words, unread.message)};
     }
 
-    // What went wrong comes first, where a notification cut short still shows it.
     std::vector<std::string> bodyLines;
-    if (!outcome.runFailure.empty()) {
-        bodyLines.push_back(runFailureText(outcome));
-    }
     for (const UnreadPhoto& unread : outcome.unreadPhotos) {
         bodyLines.push_back(fileName(unread.photo) + ": " + reasonFor(unread));
     }
     bodyLines.insert(bodyLines.end(), outcome.copiedLines.begin(), outcome.copiedLines.end());
-    std::string body;
-    for (std::size_t i = 0; i < bodyLines.size(); ++i) {
-        body += (i == 0 ? "" : "\n") + bodyLines[i];
-    }
-    const std::string count = std::to_string(outcome.photoCount);
     if (copiedCount == 0) {
-        // TRANSLATORS: {count} photos were given, two or more, and none gave a line.
-        const char* summary =
-            translatePlural("Nothing copied (0 of {count} photo)",
-                            "Nothing copied (0 of {count} photos)", outcome.photoCount);
-        return {"dialog-error", filledIn(summary, {{"count", count}}), body};
+        // TRANSLATORS: a notification's summary: {subject} is "2 photos" and the like, of
+        // which none gave a line.
+        return {errorIcon, filledIn(translate("Nothing copied: {subject}"), {{"subject", named}}),
+                joinedLines(bodyLines)};
     }
-    // TRANSLATORS: the lines of {copied} photos of {count} were copied (two or more photos);
-    // the form follows {copied}, as a language whose word for photos follows the first number
-    // needs it ("1 photo of 3"). In English the word follows {count} and is always "photos".
-    const char* summary =
-        translatePlural("Shooting data copied ({copied} of {count} photos)",
-                        "Shooting data copied ({copied} of {count} photos)", copiedCount);
+    if (copiedCount == photoCount) {
+        return {noticeIcon, filledIn(translate(copied), {{"subject", named}}),
+                joinedLines(bodyLines)};
+    }
+    // TRANSLATORS: a notification's summary: the lines of {copied} photos of {count} are on the
+    // clipboard (two or more photos, some not copied). The form follows {copied}, as a language
+    // whose word for photos follows the first number needs it ("1 photo of 3"); in English the
+    // word follows {count} and is always "photos".
+    const char* const partial =
+        translatePlural("Copied: {copied} of {count} photos",
+                        "Copied: {copied} of {count} photos", copiedCount);
     // A partial copy carries the error icon, so that it never looks like a whole one.
-    return {copiedCount == outcome.photoCount ? "edit-copy" : "dialog-error",
-            filledIn(summary, {{"copied", std::to_string(copiedCount)}, {"count", count}}), body};
-}
-
-std::string readFailureText(const ReadFailureCause& cause, const std::string& message) {
-    switch (cause.problem) {
-    case ReadProblem::missingEntry:
-        return missingEntryText(cause) + "\n" + message;
-    case ReadProblem::noExifData:
-        return std::string(translate("The photo has no Exif data: exported and web copies often "
-                                     "lose it. Choose the camera's original file.")) +
-               "\n" + message;
-    case ReadProblem::movie:
-        return std::string(translate("This is a movie, or carries one: shotnote reads photos.")) +
-               "\n" + message;
-    case ReadProblem::notAPhoto:
-        return std::string(translate("This file is not a photo that shotnote can read.")) + "\n" +
-               message;
-    case ReadProblem::other:
-        break;
-    }
-    return message;
-}
-
-std::string clipboardFailureText(const std::string& message) {
-    return std::string(translate("No clipboard could be reached: shotnote needs the display of a "
-                                 "desktop session.")) +
-           "\n" + message;
-}
-
-std::string settingsFailureText(const SettingsProblem& problem) {
-    if (problem.line == 0) {
-        return std::string(translate("The settings file cannot be used: make it a text file of "
-                                     "options, or remove it.")) +
-               "\n" + settingsProblemMessage(problem);
-    }
-    // TRANSLATORS: {line} is the number of the line, 1 for the first.
-    return filledIn(translate("Correct line {line} of the settings file, or remove it."),
-                    {{"line", std::to_string(problem.line)}}) +
-           "\n" + settingsProblemMessage(problem);
-}
-
-std::string tooManyPhotosText(std::size_t limit, const std::string& message) {
-    // TRANSLATORS: {limit} is the most photos that one run reads, 100.
-    return filledIn(translatePlural("Choose at most {limit} photo at a time.",
-                                    "Choose at most {limit} photos at a time.", limit),
-                    {{"limit", std::to_string(limit)}}) +
-           "\n" + message;
+    return {errorIcon,
+            filledIn(partial, {{"copied", std::to_string(copiedCount)},
+                               {"count", std::to_string(photoCount)}}),
+            joinedLines(bodyLines)};
 }
 
 std::string escapeMarkup(const std::string& text) {

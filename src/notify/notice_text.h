@@ -7,12 +7,23 @@
 #include <string>
 #include <vector>
 
-// What the notification about one run from the desktop entry says.
+// What the notification about one run from the desktop entry says. Its summary is the line that
+// every server shows whole or nearly so: GNOME Shell's banner shows one line of the summary and
+// one of the body, its lines joined, and cuts both. So the summary says what happened and to
+// what: the photo's name, or the count of photos, with the reason of a failure before it; the
+// body holds the lines and what the user can do. Its words are in the user's language
+// (translation_platform.h); the lines, the file names and the error lines' messages stay as
+// they are.
 struct Notice {
-    std::string icon;    // a standard name of the freedesktop icon theme, such as edit-copy
+    std::string icon;    // shotnote's own for a whole copy, the error icon otherwise
     std::string summary; // one short line of plain text
     std::string body;    // plain text; escaped on the way to a server that reads markup
 };
+
+// The name by which the notifications' servers show who speaks: the program's, beside its icon.
+extern const char* const noticeApplicationName;
+// shotnote's icon, of the freedesktop icon theme (hicolor); the error icon is dialog-error.
+extern const char* const noticeIcon;
 
 // A photo that gave no line, and why.
 struct UnreadPhoto {
@@ -21,34 +32,35 @@ struct UnreadPhoto {
     ReadFailureCause cause; // and what it means for the user
 };
 
+// What kept every line off the clipboard, before or after the photos were read.
+enum class RunFailure {
+    none,
+    tooManyPhotos, // more than selectionLimit photos, refused whole
+    settingsFile,  // the settings file was refused
+    clipboard,     // no clipboard took the lines
+};
+
 // What became of one run over the photos that the file manager passed.
 struct SelectionOutcome {
-    std::size_t photoCount = 0;
+    // The photos' paths as given, in their order.
+    std::vector<std::string> photos;
     // The lines on the clipboard, in the photos' order; none when nothing was copied.
     std::vector<std::string> copiedLines;
     std::vector<UnreadPhoto> unreadPhotos;
-    // What kept every line off the clipboard, such as too many photos, a refused settings file
-    // or a clipboard that cannot be reached, as the error line says it; empty when nothing did.
-    std::string runFailure;
-    // The same in plain words with what the user can do, where there is more to say.
-    std::string runFailureText;
+    RunFailure runFailure = RunFailure::none;
+    // Its message, as the error line says it.
+    std::string runFailureMessage;
+    // Of a refused settings file, what is wrong with it.
+    SettingsProblem settingsProblem;
+    // Of too many photos, the most that one run reads.
+    std::size_t photoLimit = 0;
 };
 
-// For one photo, its line, or the error that kept it off the clipboard. For several, how many
-// lines of how many photos were copied, with each photo that gave none named with its reason
-// before the lines, and the error icon unless every photo's line was copied.
+// For one photo: its name, with its line, or with the reason that kept it off the clipboard.
+// For several: how many lines of how many photos were copied, with each photo that gave none
+// named with its reason before the lines. shotnote's icon where every photo's line was copied,
+// the error icon otherwise.
 Notice selectionNotice(const SelectionOutcome& outcome);
-
-// What a failure means and what the user can do, in plain words, for a notification's body.
-// The program's own message, the one of its error line, follows on a line of its own.
-// Of a read of the photo that ended with `message`:
-std::string readFailureText(const ReadFailureCause& cause, const std::string& message);
-// Of a clipboard that could not take the line:
-std::string clipboardFailureText(const std::string& message);
-// Of a settings file that was refused, before any photo was read:
-std::string settingsFailureText(const SettingsProblem& problem);
-// Of more photos than a run reads, at most `limit`:
-std::string tooManyPhotosText(std::size_t limit, const std::string& message);
 
 // `text` as a server that reads the body as markup must receive it to show it as it is: a line
 // such as `<ISO 100>` would otherwise be taken for a tag and vanish.

@@ -128,16 +128,22 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
     icon.uID = iconId;
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO;
     icon.uCallbackMessage = iconMessage;
-    // The freedesktop icon names of the notice stand for the balloon's two standard icons.
-    const bool error = notice.icon == "dialog-error";
-    icon.hIcon = LoadIconA(nullptr, error ? IDI_ERROR : IDI_INFORMATION);
-    icon.dwInfoFlags = error ? NIIF_ERROR : NIIF_INFO;
-    copyWide("shotnote", icon.szTip);
+    // The program's own icon (its first icon resource) stands in the notification area for who
+    // speaks; the notice's freedesktop icon names stand for the balloon's two standard icons.
+    const HICON programIcon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    icon.hIcon = programIcon != nullptr ? programIcon : LoadIconA(nullptr, IDI_APPLICATION);
+    icon.dwInfoFlags = notice.icon == "dialog-error" ? NIIF_ERROR : NIIF_INFO;
+    copyWide(noticeApplicationName, icon.szTip);
     copyWide(notice.summary, icon.szInfoTitle);
     copyWide(notice.body, icon.szInfo);
     if (!Shell_NotifyIconW(NIM_ADD, &icon)) {
         failure = "the notification area took no icon";
         DestroyWindow(window);
+        if (programIcon != nullptr) {
+            DestroyIcon(programIcon);
+        }
         return false;
     }
 
@@ -155,5 +161,8 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
     KillTimer(window, giveUpTimer);
     Shell_NotifyIconW(NIM_DELETE, &icon);
     DestroyWindow(window);
+    if (programIcon != nullptr) {
+        DestroyIcon(programIcon);
+    }
     return true;
 }

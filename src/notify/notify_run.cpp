@@ -38,9 +38,9 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
 // A file manager passes all the selected photos at once, each to give a line of its own. More
 // than selectionLimit are refused whole, before any is read.
 std::vector<PhotoRead> readPhotos(const NotifyArguments& arguments, SelectionOutcome& outcome) {
-    outcome.photoCount = arguments.photos.size();
-    if (tooManyPhotos(outcome.photoCount, outcome.runFailure)) {
-        outcome.runFailureText = tooManyPhotosText(selectionLimit, outcome.runFailure);
+    if (tooManyPhotos(outcome.photos.size(), outcome.runFailureMessage)) {
+        outcome.runFailure = RunFailure::tooManyPhotos;
+        outcome.photoLimit = selectionLimit;
         return {};
     }
     return readSelectionWithinBudget(arguments.settings, arguments.photos);
@@ -68,8 +68,8 @@ void copyLines(const std::vector<PhotoRead>& reads, const std::vector<std::strin
         publishText(clipboardText);
         outcome.copiedLines = std::move(lines);
     } catch (const std::exception& error) {
-        outcome.runFailure = error.what();
-        outcome.runFailureText = clipboardFailureText(outcome.runFailure);
+        outcome.runFailure = RunFailure::clipboard;
+        outcome.runFailureMessage = error.what();
     }
 }
 
@@ -79,8 +79,8 @@ void reportFailures(std::ostream& out, const SelectionOutcome& outcome) {
     for (const UnreadPhoto& unread : outcome.unreadPhotos) {
         reportFailure(out, unread.message);
     }
-    if (!outcome.runFailure.empty()) {
-        reportFailure(out, outcome.runFailure);
+    if (outcome.runFailure != RunFailure::none) {
+        reportFailure(out, outcome.runFailureMessage);
     }
 }
 
@@ -102,15 +102,16 @@ int runFromDesktop(int argc, char* argv[]) {
         return usageStatus;
     }
     SelectionOutcome outcome;
+    outcome.photos = arguments.photos;
     std::vector<PhotoRead> reads;
     if (settingsApplied) {
         reads = readPhotos(arguments, outcome);
     } else {
         // A refused settings file stops the run before the photos: lines composed without the
         // user's settings would look right and be wrong.
-        outcome.photoCount = arguments.photos.size();
-        outcome.runFailure = settingsProblemMessage(settingsProblem);
-        outcome.runFailureText = settingsFailureText(settingsProblem);
+        outcome.runFailure = RunFailure::settingsFile;
+        outcome.runFailureMessage = settingsProblemMessage(settingsProblem);
+        outcome.settingsProblem = settingsProblem;
     }
 
     // A user who chose Open With waits for the notification; from here on, the run ends in time
@@ -121,7 +122,7 @@ int runFromDesktop(int argc, char* argv[]) {
 
     copyLines(reads, arguments.photos, outcome);
     reportFailures(std::cout, outcome);
-    if (outcome.copiedLines.size() == outcome.photoCount) {
+    if (outcome.copiedLines.size() == outcome.photos.size()) {
         status = completedStatus;
     }
 

@@ -63,10 +63,10 @@ open_with() {
         "$expected_clipboard" "$icon" "$summary" "$body" eval "${exec_commands[0]}"
 }
 
-open_with canon.jpg 0 "" "$canon_line" edit-copy "Shooting data copied" "$canon_line"
-open_with without-exif.jpg 255 "Error '$no_exif_message'" seeded dialog-error "Nothing copied" \
-    "$no_exif_notice"
-open_with "nikon.jpg canon.jpg" 0 "" "$nikon_line"$'\n'"$canon_line" edit-copy \
-    "Shooting data copied (2 of 2 photos)" "$nikon_line"$'\n'"$canon_line"
+open_with canon.jpg 0 "" "$canon_line" shotnote "Copied: canon.jpg" "$canon_line"
+open_with without-exif.jpg 255 "Error '$no_exif_message'" seeded dialog-error \
+    "No Exif data: without-exif.jpg" "$no_exif_notice"
+open_with "nikon.jpg canon.jpg" 0 "" "$nikon_line"$'\n'"$canon_line" shotnote \
+    "Copied: 2 photos" "$nikon_line"$'\n'"$canon_line"
 
 finish

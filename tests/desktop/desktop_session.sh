@@ -76,8 +76,8 @@ photos=$session_folder/photos
 canon_line="Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 nikon_line="NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
 no_exif_message="$photos/without-exif.jpg: No Exif data found in the file"
-no_exif_notice="The photo has no Exif data: exported and web copies often lose it. Choose the \
-camera's original file."$'\n'"$no_exif_message"
+no_exif_notice="Exported and web copies often lose it: choose the camera's original file."\
+$'\n'"$no_exif_message"
 
 start_desktop() {
     start_x_server

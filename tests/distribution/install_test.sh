@@ -28,7 +28,10 @@ expected_files=$(
         share/kio/servicemenus/shotnote.desktop \
         share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote-thunar-action.1.gz \
         share/man/man1/shotnote.1.gz share/nautilus-python/extensions/shotnote.py \
-        share/nemo/actions/shotnote.nemo_action share/shotnote/shotnote.uca.xml
+        share/nemo/actions/shotnote.nemo_action share/shotnote/shotnote.uca.xml \
+        share/icons/hicolor/scalable/apps/shotnote.svg
+    printf 'share/icons/hicolor/%sx%s/apps/shotnote.png\n' 16 16 22 22 24 24 32 32 48 48 64 64 \
+        128 128 256 256
     for language in $languages; do
         printf '%s\n' "share/locale/$language/LC_MESSAGES/shotnote.mo" \
             "share/doc/shotnote/examples/$language/notify.conf"

@@ -141,9 +141,9 @@ const std::vector<LanguageCase> everyPlatformCases = {
      {"-pat", "MI"},
      {},
      {valueNotSet},
-     {"Nichts kopiert",
-      "Das Foto hat keine ISO-Empfindlichkeit (Buchstabe I, Exif.Photo.ISOSpeedRatings). Lassen "
-      "Sie I im Muster (-pat) weg, um den Rest zu kopieren.\nValue not set",
+     {"Keine ISO-Empfindlichkeit: ohne iso.jpg",
+      "Lassen Sie I im Muster (-pat) weg, um den Rest zu kopieren: Dem Foto fehlt "
+      "Exif.Photo.ISOSpeedRatings.\nValue not set",
       true}},
     {"GermanSeveralPhotos",
      german,
@@ -151,7 +151,7 @@ const std::vector<LanguageCase> everyPlatformCases = {
      {},
      {nikonLine, nightLine},
      {},
-     {"Aufnahmedaten kopiert (2 von 2 Fotos)", nikonLine + "\n" + nightLine, false}},
+     {"Kopiert: 2 Fotos", nikonLine + "\n" + nightLine, false}},
 };
 
 // The rest, on freedesktop desktops alone, where a case costs a fraction of a second.
@@ -162,7 +162,7 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {canonLine},
      {},
-     {"Aufnahmedaten kopiert", canonLine, false}},
+     {"Kopiert: canon.jpg", canonLine, false}},
     // The library's message stays as the error line gives it, below the words of the language.
     {"GermanWithoutExif",
      german,
@@ -170,9 +170,9 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {},
      {noExif},
-     {"Nichts kopiert",
-      "Das Foto hat keine Exif-Daten: Exportierte Kopien und Kopien aus dem Web verlieren sie "
-      "oft. Wählen Sie die Originaldatei der Kamera.\n" +
+     {"Keine Exif-Daten: ohne exif.jpg",
+      "Exportierte Kopien und Kopien aus dem Web verlieren sie oft: Wählen Sie die Originaldatei "
+      "der Kamera.\n" +
           noExif,
       true}},
     {"FrenchMovie",
@@ -181,8 +181,8 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {},
      {video},
-     {"Rien n’a été copié",
-      "C’est une vidéo, ou elle en contient une\u00a0: shotnote lit des photos.\n" + video, true}},
+     {"Une vidéo, pas une photo\u00a0: clip.mp4",
+      "shotnote lit des photos, et ce fichier est une vidéo ou en contient une.\n" + video, true}},
     // A photo that gives no line is named with the library's message, as in English.
     {"FrenchOneOfThreeWithoutALine",
      french,
@@ -190,7 +190,7 @@ const std::vector<LanguageCase> freedesktopCases = {
      {"-pat", "MF"},
      {"Canon EOS 40D | F7.1", "NIKON D850 | F8"},
      {"{path2}: Failed to open the data source: No such file or directory (errno = 2)"},
-     {"Données de prise de vue copiées (2 sur 3 photos)",
+     {"Copié\u00a0: 2 sur 3 photos",
       "absente.jpg: Failed to open the data source: No such file or directory (errno = 2)\n"
       "Canon EOS 40D | F7.1\nNIKON D850 | F8",
       true}},
@@ -200,9 +200,9 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {},
      {"{path1}: The file contains data of an unknown image type"},
-     {"何もコピーしませんでした",
-      "このファイルは shotnote が読める写真ではありません。\n{path1}: The file contains data of "
-      "an unknown image type",
+     {"写真ではありません：メモ.jpg",
+      "shotnote はこの種類のファイルを読めません。\n{path1}: The file contains data of an unknown "
+      "image type",
       true}},
     {"JapaneseSeveralPhotos",
      japanese,
@@ -210,7 +210,7 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {canonLine, nightLine},
      {},
-     {"撮影データをコピーしました (2 枚中 2 枚)", canonLine + "\n" + nightLine, false}},
+     {"コピーしました：2 枚の写真", canonLine + "\n" + nightLine, false}},
     // Polish takes a form of its own for 1, for 2 to 4 (and 22 to 24...) and for 5 to 21.
     {"PolishOneOfTwo",
      polish,
@@ -218,36 +218,35 @@ const std::vector<LanguageCase> freedesktopCases = {
      {"-pat", "MI"},
      {"Canon EOS 40D | ISO 100"},
      {valueNotSet},
-     {"Skopiowano parametry (1 zdjęcie z 2)", "bez iso.jpg: Value not set\nCanon EOS 40D | ISO 100",
-      true}},
+     {"Skopiowano 1 zdjęcie z 2", "bez iso.jpg: Value not set\nCanon EOS 40D | ISO 100", true}},
     {"PolishTwo",
      polish,
      canonPhotos(2),
      {},
      canonLines(2),
      {},
-     {"Skopiowano parametry (2 zdjęcia z 2)", joined(canonLines(2)), false}},
+     {"Skopiowano: 2 zdjęcia", joined(canonLines(2)), false}},
     {"PolishFive",
      polish,
      canonPhotos(5),
      {},
      canonLines(5),
      {},
-     {"Skopiowano parametry (5 zdjęć z 5)", joined(canonLines(5)), false}},
+     {"Skopiowano: 5 zdjęć", joined(canonLines(5)), false}},
     {"PolishTwentyTwo",
      polish,
      canonPhotos(22),
      {},
      canonLines(22),
      {},
-     {"Skopiowano parametry (22 zdjęcia z 22)", joined(canonLines(22)), false}},
+     {"Skopiowano: 22 zdjęcia", joined(canonLines(22)), false}},
     {"PolishTooMany",
      polish,
      {{Photo::Canon, "a.jpg"}},
      {},
      {},
      {"Too many photos: 101 given, at most 100 at a time"},
-     {"Nic nie skopiowano (0 z 101 zdjęć)",
+     {"Za dużo zdjęć: 101 zdjęć",
       "Wybierz najwyżej 100 zdjęć naraz.\nToo many photos: 101 given, at most 100 at a time", true},
      101},
     // A language that has no catalogue reads English.
@@ -257,7 +256,7 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {canonLine},
      {},
-     {"Shooting data copied", canonLine, false}},
+     {"Copied: bild.jpg", canonLine, false}},
     // LANGUAGE comes before the locale, the first of its languages with a catalogue first.
     {"LanguageBeforeTheLocale",
      {"fr_FR.UTF-8", "sv:pl:de"},
@@ -265,7 +264,7 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {canonLine, nikonLine},
      {},
-     {"Skopiowano parametry (2 zdjęcia z 2)", canonLine + "\n" + nikonLine, false}},
+     {"Skopiowano: 2 zdjęcia", canonLine + "\n" + nikonLine, false}},
     // ... but not where the locale is C, whose programs' words POSIX fixes.
     {"NotInTheCLocale",
      {"C", "de"},
@@ -273,7 +272,7 @@ const std::vector<LanguageCase> freedesktopCases = {
      {},
      {canonLine},
      {},
-     {"Shooting data copied", canonLine, false}},
+     {"Copied: a.jpg", canonLine, false}},
 };
 
 std::vector<LanguageCase> allCases() {

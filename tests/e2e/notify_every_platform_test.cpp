@@ -3,9 +3,11 @@
 // notification that says so, the failures it shows with the clipboard left alone, and the
 // command lines it refuses. A platform's session starts the program there, seeds and reads the
 // clipboard with programs of that platform, and reads the notification that its real
-// notification server received: dunst on a private session bus and X server, or the balloon
-// of Wine's notification area. What only one platform does is tested on its own
-// (notify_freedesktop_test.cpp, tests/wine/notify_limit_test.sh).
+// notification server received and shows: dunst on a private session bus and X server,
+// Plasma's and GNOME Shell's own servers (read back from the screen through the accessibility
+// bus), or the balloon of Wine's notification area. What only one platform does is tested on
+// its own (notify_freedesktop_test.cpp, notify_desktops_test.cpp,
+// tests/wine/notify_limit_test.sh).
 #include "fixtures.h"
 #include "notify_session.h"
 #include "on_every_platform.h"
@@ -30,16 +32,20 @@ const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
 const std::string markupLine = std::string(markupModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
 // With a letter beyond ASCII, so that a clipboard that lost the text's encoding shows it.
 const std::string seedText = "text that was there before \xE2\x9C\x93";
-const std::string copied = "Shooting data copied";
-const std::string notCopied = "Nothing copied";
+// The summary of a copy of one photo, "{name}" standing for its file name.
+const std::string copied = "Copied: {name}";
 
 const Platform<NotifySession> freedesktop{"Freedesktop", startFreedesktopNotifySession};
+const Platform<NotifySession> plasma{"Plasma", startPlasmaNotifySession};
+const Platform<NotifySession> gnomeShell{"GnomeShell", startGnomeShellNotifySession};
 const Platform<NotifySession> windows{"Windows", startWindowsNotifySession};
 const Platform<NotifySession> wayland{"Wayland", startWaylandNotifySession};
 
-// Each table runs on both platforms.
+// Each table runs on every platform.
 #define ON_EVERY_PLATFORM(suite, cases)                                                            \
     ON_PLATFORM(Freedesktop, freedesktop, suite, cases);                                           \
+    ON_PLATFORM(Plasma, plasma, suite, cases);                                                     \
+    ON_PLATFORM(GnomeShell, gnomeShell, suite, cases);                                             \
     ON_PLATFORM(Windows, windows, suite, cases)
 
 // A photo of a case, made under its file name in a folder whose name has blanks and letters
@@ -112,6 +118,7 @@ struct CopyCase {
     std::vector<PhotoFile> photos;
     std::vector<std::string> options;
     std::string line;
+    // "{name}" stands for the photo's file name.
     std::string summary;
     std::string body;
 };
@@ -126,7 +133,9 @@ TEST_P(Copies, PutTheLineOnTheClipboardAndInTheNotification) {
     std::vector<std::string> arguments = testCase().options;
     const std::vector<std::string> paths = photos(testCase().photos);
     arguments.insert(arguments.end(), paths.begin(), paths.end());
-    expectCopied(arguments, testCase().line, Notification{testCase().summary, testCase().body});
+    expectCopied(arguments, testCase().line,
+                 Notification{filledIn(testCase().summary, {{"{name}", testCase().photos[0].name}}),
+                              testCase().body});
 }
 
 ON_EVERY_PLATFORM(Copies,
@@ -143,6 +152,14 @@ ON_EVERY_PLATFORM(Copies,
                                              markupLine,
                                              copied,
                                              markupLine},
+                                    // A name that markup would take for its own shows as it is:
+                                    // the summary is plain text.
+                                    CopyCase{"CharactersOfMarkupInTheName",
+                                             {{Photo::Canon, "Tom & Anna's.jpg"}},
+                                             {},
+                                             canonLine,
+                                             copied,
+                                             canonLine},
                                     CopyCase{"PatternAndSeparator",
                                              {{Photo::Canon, "canon.jpg"}},
                                              {"-pat", "LF", "-sep", "/"},
@@ -166,8 +183,8 @@ struct FailureCase {
     std::vector<std::string> options;
     // shotnote's message in its error line; "{path}" stands for the first photo's path.
     std::string message;
-    std::string summary;
     // "{path}" and "{name}" stand for the first photo's path and file name.
+    std::string summary;
     std::string body;
 };
 
@@ -183,17 +200,17 @@ TEST_P(Failures, CopyNothingAndSayWhy) {
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     const std::string& name = testCase().photos[0].name;
     const Notification notification{
-        testCase().summary, filledIn(testCase().body, {{"{path}", paths[0]}, {"{name}", name}}),
-        true};
+        filledIn(testCase().summary, {{"{path}", paths[0]}, {"{name}", name}}),
+        filledIn(testCase().body, {{"{path}", paths[0]}, {"{name}", name}}), true};
     expectFailed(arguments, filledIn(testCase().message, {{"{path}", paths[0]}, {"{name}", name}}),
                  notification);
 }
 
 const std::string noExif = "{path}: No Exif data found in the file";
-const std::string noExifNotice = "The photo has no Exif data: exported and web copies often lose "
-                                 "it. Choose the camera's original file.\n" +
-                                 noExif;
-const std::string movieNotice = "This is a movie, or carries one: shotnote reads photos.\n";
+const std::string noExifNotice =
+    "Exported and web copies often lose it: choose the camera's original file.\n" + noExif;
+const std::string movieNotice = "shotnote reads photos, and this file is a movie or carries one.\n";
+const std::string aMovie = "A movie, not a photo: {name}";
 const std::string video = "{path}: The file is a video, not a photo";
 const std::string videoInside =
     "{path}: The file carries a video where a photo's metadata should be";
@@ -207,30 +224,30 @@ ON_EVERY_PLATFORM(
                     {{Photo::CanonWithoutIso, "no-iso.jpg"}},
                     {"-pat", "MI"},
                     "Value not set",
-                    notCopied,
-                    "The photo has no ISO speed (letter I, Exif.Photo.ISOSpeedRatings). Leave I "
-                    "out of the pattern (-pat) to copy the rest.\nValue not set"},
+                    "No ISO speed: {name}",
+                    "Leave I out of the pattern (-pat) to copy the rest: the photo has no "
+                    "Exif.Photo.ISOSpeedRatings.\nValue not set"},
         FailureCase{"NoExif",
                     {{Photo::JpegWithoutExif, "no exif.jpg"}},
                     {},
                     noExif,
-                    notCopied,
+                    "No Exif data: {name}",
                     noExifNotice},
         FailureCase{
-            "Movie", {{Photo::Mp4Movie, "clip.mp4"}}, {}, video, notCopied, movieNotice + video},
+            "Movie", {{Photo::Mp4Movie, "clip.mp4"}}, {}, video, aMovie, movieNotice + video},
         // Sent the 0.27 library's video reader into a loop that never ended.
         FailureCase{"VideoInsideAPhoto",
                     {{Photo::PgfWithLoopingMovieInside, "video inside.pgf"}},
                     {},
                     videoInside,
-                    notCopied,
+                    aMovie,
                     movieNotice + videoInside},
         FailureCase{"NotAPhoto",
                     {{Photo::TextFile, "notes.jpg"}},
                     {},
                     unknownType,
-                    notCopied,
-                    "This file is not a photo that shotnote can read.\n" + unknownType}));
+                    "Not a photo: {name}",
+                    "shotnote cannot read this type of file.\n" + unknownType}));
 
 // ---------------------------------------------------------------------------------------------
 // The settings file, notify.conf, where the platform keeps it: its options apply, those of the
@@ -266,10 +283,10 @@ TEST_P(SettingsFile, AppliesBelowTheCommandLineOrStopsTheRun) {
         return filledIn(text, {{"{conf}", conf}});
     };
     if (testCase().copies) {
-        expectCopied(arguments, testCase().result, {copied, testCase().result, false});
+        expectCopied(arguments, testCase().result, {"Copied: nikon.jpg", testCase().result, false});
     } else {
         expectFailed(arguments, withConf(testCase().result),
-                     {notCopied, withConf(testCase().body), true});
+                     {"Settings file not used: nikon.jpg", withConf(testCase().body), true});
     }
 }
 
@@ -379,7 +396,7 @@ const auto selectionCases = ::testing::Values(
                   1,
                   {nikonLine, canonLine},
                   {},
-                  {copied + " (2 of 2 photos)", nikonLine + "\n" + canonLine, false},
+                  {"Copied: 2 photos", nikonLine + "\n" + canonLine, false},
                   2},
     SelectionCase{"AllFourOptionsOnEachPhoto",
                   {{Photo::Canon, "ph\xE2\x82\xACto 1.jpg"},
@@ -390,7 +407,7 @@ const auto selectionCases = ::testing::Values(
                   {"[Canon EOS 40D ~ ISO 100]", "[NIKON D850 ~ ISO 400]",
                    "[" + std::string(markupModel) + " ~ ISO 100]"},
                   {},
-                  {copied + " (3 of 3 photos)",
+                  {"Copied: 3 photos",
                    "[Canon EOS 40D ~ ISO 100]\n[NIKON D850 ~ ISO 400]\n[" +
                        std::string(markupModel) + " ~ ISO 100]",
                    false}},
@@ -401,7 +418,7 @@ const auto selectionCases = ::testing::Values(
         1,
         {nikonLine, canonLine},
         {"{path2}: No Exif data found in the file"},
-        {copied + " (2 of 3 photos)", plainNoExif + "\n" + nikonLine + "\n" + canonLine, true}},
+        {"Copied: 2 of 3 photos", plainNoExif + "\n" + nikonLine + "\n" + canonLine, true}},
     // Each named with its reason, in the photos' order, before the lines.
     SelectionCase{
         "AMovieAndAMissingPhotoAmongThem",
@@ -414,19 +431,18 @@ const auto selectionCases = ::testing::Values(
         {"Canon EOS 40D", "NIKON D850"},
         {"{path2}: The file carries a video where a photo's metadata should be",
          "{path3}: Failed to open the data source: No such file or directory (errno = 2)"},
-        {copied + " (2 of 4 photos)",
+        {"Copied: 2 of 4 photos",
          "video inside.pgf: The file carries a video where a photo's metadata should be\n"
          "gone.jpg: Failed to open the data source: No such file or directory (errno = 2)\n"
          "Canon EOS 40D\nNIKON D850",
          true}},
-    SelectionCase{
-        "NoneGivesALine",
-        {{Photo::JpegWithoutExif, "plain.jpg"}, {Photo::CanonWithoutIso, "no-iso.jpg"}},
-        {},
-        1,
-        {},
-        {"{path1}: No Exif data found in the file", "Value not set"},
-        {notCopied + " (0 of 2 photos)", plainNoExif + "\nno-iso.jpg: Value not set", true}},
+    SelectionCase{"NoneGivesALine",
+                  {{Photo::JpegWithoutExif, "plain.jpg"}, {Photo::CanonWithoutIso, "no-iso.jpg"}},
+                  {},
+                  1,
+                  {},
+                  {"{path1}: No Exif data found in the file", "Value not set"},
+                  {"Nothing copied: 2 photos", plainNoExif + "\nno-iso.jpg: Value not set", true}},
     // Refused whole, before any photo is read.
     SelectionCase{"MoreThanAHundred",
                   {{Photo::Canon, "a.jpg"}},
@@ -434,7 +450,7 @@ const auto selectionCases = ::testing::Values(
                   101,
                   {},
                   {"Too many photos: 101 given, at most 100 at a time"},
-                  {notCopied + " (0 of 101 photos)",
+                  {"Too many photos: 101 photos",
                    "Choose at most 100 photos at a time.\nToo many photos: 101 given, at most 100 "
                    "at a time",
                    true}});
@@ -461,7 +477,8 @@ class Stalls : public NotifyRuns<StallCase> {};
 TEST_P(Stalls, EndAtTheReadsBudget) {
     const std::string photo = session().stalledPhoto(folder_.root());
     const std::string message = photo + ": Reading the file took longer than 10 s";
-    expectFailed({photo}, message, Notification{notCopied, message, true});
+    const std::string name = photo.substr(photo.find_last_of("/\\") + 1);
+    expectFailed({photo}, message, Notification{"Not copied: " + name, message, true});
 }
 
 // Among several photos, the one that stalls costs its budget and no more: the others' lines are
@@ -481,7 +498,7 @@ TEST_P(Stalls, LeaveTheOtherPhotosLines) {
               (ClipboardRead{0, nikonLine + session().clipboardLineEnd() + canonLine}));
     const std::string name = photo.substr(photo.find_last_of("/\\") + 1);
     const Notification notification{
-        copied + " (2 of 3 photos)",
+        "Copied: 2 of 3 photos",
         name + ": Reading the file took longer than 10 s\n" + nikonLine + "\n" + canonLine, true};
     EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
 }

@@ -1,6 +1,6 @@
 // What shotnote-notify does on freedesktop desktops alone, against the real dunst daemon (or no
 // server at all) on a private session bus and X server: the body in the form that the server
-// reads, one notification replacing the previous one by the id kept in the runtime folder, the
+// reads, one notification replacing the previous one while it is shown, the
 // run without a server or a bus, the bound on the whole run, and a file name that is no UTF-8.
 // The cases that Windows shares are in notify_every_platform_test.cpp.
 #include "fixtures.h"
@@ -69,8 +69,8 @@ TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
         std::string shown;
         std::string sentToMarkup;
     };
-    const std::string noExif = "The photo has no Exif data: exported and web copies often lose "
-                               "it. Choose the camera's original file.\n{folder}/";
+    const std::string noExif =
+        "Exported and web copies often lose it: choose the camera's original file.\n{folder}/";
     const BodyCase bodies[] = {
         // &, <, >, both quotes and a backslash in the camera's model.
         {"line",
@@ -79,7 +79,7 @@ TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
          {},
          markupLine,
          "",
-         "Shooting data copied",
+         "Copied: markup.jpg",
          markupLine,
          escapedMarkupLine},
         // An entity and a tag in a file name, in the error's path.
@@ -89,18 +89,18 @@ TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
          {},
          seedText,
          "Error '{folder}/<b>a&amp;b<br> 'x' \"y\".jpg: No Exif data found in the file'\n",
-         "Nothing copied",
+         // The summary is plain text, to every server.
+         "No Exif data: <b>a&amp;b<br> 'x' \"y\".jpg",
          noExif + "<b>a&amp;b<br> 'x' \"y\".jpg: No Exif data found in the file",
          noExif + "&lt;b&gt;a&amp;amp;b&lt;br&gt; 'x' \"y\".jpg: No Exif data found in the file"},
         // Letters of two and three bytes in UTF-8 beside markup's characters.
         {"UTF-8",
          Photo::Canon,
          "canon.jpg",
-         {"-pre", "\xC2\xA9 <", "-post", "> \xE2\x9C\x93", "-sep", "& \xE2\x86\x92", "-pat",
-          "MI"},
+         {"-pre", "\xC2\xA9 <", "-post", "> \xE2\x9C\x93", "-sep", "& \xE2\x86\x92", "-pat", "MI"},
          "\xC2\xA9 <Canon EOS 40D & \xE2\x86\x92 ISO 100> \xE2\x9C\x93",
          "",
-         "Shooting data copied",
+         "Copied: canon.jpg",
          "\xC2\xA9 <Canon EOS 40D & \xE2\x86\x92 ISO 100> \xE2\x9C\x93",
          "\xC2\xA9 &lt;Canon EOS 40D &amp; \xE2\x86\x92 ISO 100&gt; \xE2\x9C\x93"},
     };
@@ -142,23 +142,45 @@ TEST(NotifyFreedesktop, SendsTheBodyInTheFormTheServerReads) {
     }
 }
 
-// Each notification replaces the previous one by the id that the server gave it, kept in the
-// runtime folder; a damaged or outdated id, or no runtime folder, only means that nothing is
-// replaced.
-TEST(NotifyFreedesktop, ReplacesTheLastNotification) {
+// Each notification replaces the previous one while that one is still shown, by the id that
+// the server gave it, kept in the runtime folder with the process that follows it on the
+// screen. Once it is gone (here closed, as its user closes it), that process forgets the id and
+// ends, and the next run shows a notification of its own; a damaged id, or no runtime folder,
+// only means that nothing is replaced.
+TEST(NotifyFreedesktop, ReplacesTheLastNotificationWhileItIsShown) {
     FreedesktopNotifySession session;
     const std::string idFile = session.runtimeFolder() + "/shotnote-notification-id";
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
     const std::string nikon = photo(session, Photo::Nikon, "nikon.jpg");
     const std::string noExif = photo(session, Photo::JpegWithoutExif, "no-exif.jpg");
-    const auto lastCall = [&session] { return session.sentNotifications().back(); };
-    const auto storedId = [&idFile] { return fixtures::readFileBytes(idFile); };
+    // The calls once there are `count` of them: the bus passes a copy of each call and its
+    // answer to the monitor on its own time, which may come after the run has had the answer.
+    const auto sentCalls = [&session](std::size_t count) {
+        waitUntil([&] { return session.sentNotifications().size() >= count; },
+                  std::chrono::seconds(10));
+        return session.sentNotifications();
+    };
+    // The call of the run before, the `calls`-th so far.
+    std::size_t calls = 0;
+    const auto lastCall = [&] { return sentCalls(calls).back(); };
+    const auto storedId = [&idFile] {
+        const std::string text = fixtures::readFileBytes(idFile);
+        return text.substr(0, text.find(' '));
+    };
+    // The unique name on the bus of the run's connection that follows the notification.
+    const auto follower = [&idFile] {
+        const std::string text = fixtures::readFileBytes(idFile);
+        return text.substr(text.find(' ') + 1, text.find('\n') - text.find(' ') - 1);
+    };
+    const BusClient bus(session.busAddress());
 
     // Three runs in a row, the last one failing: one notification on display, the last one.
     for (const std::string& path : {canon, nikon, noExif}) {
-        session.runNotify({path});
+        const RunResult quick = session.runNotify({path});
+        EXPECT_TRUE(quick.exited && quick.err.empty()) << quick;
     }
-    const std::vector<SentNotification> three = session.sentNotifications();
+    calls = 3;
+    const std::vector<SentNotification> three = sentCalls(calls);
     ASSERT_EQ(three.size(), 3u);
     ASSERT_TRUE(three[0].answeredId);
     const std::uint32_t first = *three[0].answeredId;
@@ -167,41 +189,53 @@ TEST(NotifyFreedesktop, ReplacesTheLastNotification) {
         EXPECT_EQ(three[i].replacesId, first) << "run " << i + 1;
         EXPECT_EQ(three[i].answeredId, first) << "run " << i + 1;
     }
-    EXPECT_EQ(storedId(), std::to_string(first) + "\n");
+    EXPECT_EQ(storedId(), std::to_string(first));
     waitUntil([&session] { return session.dunst().displayedCount() >= 1; },
               std::chrono::seconds(5));
     EXPECT_EQ(session.dunst().displayedCount(), 1u);
+
+    // Closed: the run that follows it forgets it and leaves the bus.
+    const std::string following = follower();
+    EXPECT_TRUE(bus.nameHasOwner(following)) << "no run follows the notification";
     session.dunst().closeAll();
+    EXPECT_TRUE(
+        waitUntil([&] { return !std::filesystem::exists(idFile); }, std::chrono::seconds(10)))
+        << "the id of a closed notification is still kept";
+    EXPECT_TRUE(waitUntil([&] { return !bus.nameHasOwner(following); }, std::chrono::seconds(10)))
+        << "the run that followed the closed notification is still on the bus";
     const ShownNotification shown = session.dunst().history().front();
     EXPECT_EQ(shown.id, static_cast<std::int32_t>(first));
     EXPECT_EQ(shown.appName, "shotnote");
-    EXPECT_EQ(shown.summary, "Nothing copied");
+    EXPECT_EQ(shown.summary, "No Exif data: no-exif.jpg");
 
-    // An outdated id: its notification was closed (above), so the next run replaces nothing
-    // that is still there, and gets an id of its own.
+    // So the next run replaces nothing, and gets an id of its own.
     RunResult run = session.runNotify({nikon});
+    ++calls;
     EXPECT_EQ(run.exitStatus, 0) << run;
-    EXPECT_EQ(lastCall().replacesId, first);
+    EXPECT_EQ(lastCall().replacesId, 0u);
     ASSERT_TRUE(lastCall().answeredId);
-    EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId) + "\n");
+    EXPECT_NE(*lastCall().answeredId, first);
+    EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId));
     EXPECT_EQ(session.notificationsOfLastRun(),
-              (std::vector<Notification>{{"Shooting data copied", nikonLine, false}}));
+              (std::vector<Notification>{{"Copied: nikon.jpg", nikonLine, false}}));
 
     // A damaged id file is no id: nothing is replaced, and the new id is stored.
-    for (const std::string damaged : {"garbage", "-3", "99999999999", ""}) {
+    for (const std::string damaged : {"garbage", "-3", "99999999999 1", "", "12"}) {
         SCOPED_TRACE("id file \"" + damaged + "\"");
         fixtures::writeFileBytes(idFile, damaged + "\n");
         run = session.runNotify({canon});
+        ++calls;
         EXPECT_EQ(run.exitStatus, 0) << run;
         EXPECT_EQ(lastCall().replacesId, 0u);
         ASSERT_TRUE(lastCall().answeredId);
-        EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId) + "\n");
+        EXPECT_EQ(storedId(), std::to_string(*lastCall().answeredId));
     }
     session.dunst().closeAll();
 
     // Without a runtime folder no id is kept: two runs leave two notifications.
     for (const std::string& path : {canon, nikon}) {
         run = session.runNotifyWith({path}, {"XDG_RUNTIME_DIR"});
+        ++calls;
         EXPECT_EQ(run.exitStatus, 0) << run;
         EXPECT_EQ(lastCall().replacesId, 0u);
     }
@@ -224,7 +258,7 @@ TEST(NotifyFreedesktop, ReachesTheServerWithoutAHelperProgram) {
     EXPECT_TRUE(run.exited && run.exitStatus == 0 && run.out.empty() && run.err.empty()) << run;
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, canonLine}));
     EXPECT_EQ(session.notificationsOfLastRun(),
-              (std::vector<Notification>{{"Shooting data copied", canonLine, false}}));
+              (std::vector<Notification>{{"Copied: canon.jpg", canonLine, false}}));
     const SentNotification sent = session.sentNotifications().back();
     EXPECT_EQ(sent.desktopEntry, "shotnote");
     EXPECT_EQ(sent.hintNames, std::vector<std::string>{"desktop-entry"});
@@ -367,9 +401,9 @@ TEST(NotifyFreedesktop, SaysWhatIsNeededWithoutADisplay) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{
-                  {"Nothing copied",
-                   "No clipboard could be reached: shotnote needs the display of a desktop "
-                   "session.\nCannot open the clipboard: DISPLAY is not set",
+                  {"No clipboard: canon.jpg",
+                   "shotnote needs the display of a desktop session.\nCannot open the clipboard: "
+                   "DISPLAY is not set",
                    true}}));
 }
 
@@ -385,9 +419,8 @@ TEST(NotifyFreedesktop, ShowsAFileNameThatIsNoUtf8) {
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
     EXPECT_EQ(session.notificationsOfLastRun(),
               (std::vector<Notification>{
-                  {"Nothing copied",
-                   "The photo has no Exif data: exported and web copies often lose it. Choose "
-                   "the camera's original file.\n" +
+                  {"No Exif data: caf\xEF\xBF\xBD.jpg",
+                   "Exported and web copies often lose it: choose the camera's original file.\n" +
                        shown + ": No Exif data found in the file",
                    true}}));
 }

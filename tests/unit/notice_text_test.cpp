@@ -63,42 +63,134 @@ struct NoticeCase {
 const std::string canon = "Canon EOS 40D | F7.1";
 const std::string nikon = "NIKON D850 | F8";
 const std::string noExif = "/photos/plain.jpg: No Exif data found in the file";
+const ReadFailureCause noIso{ReadProblem::missingEntry, 'I', "Exif.Photo.ISOSpeedRatings",
+                             "ISO speed"};
+const ReadFailureCause noExifData{ReadProblem::noExifData, '\0', "", ""};
+const ReadFailureCause movie{ReadProblem::movie, '\0', "", ""};
+const ReadFailureCause notAPhoto{ReadProblem::notAPhoto, '\0', "", ""};
+const std::string clipboardMessage = "Cannot open the clipboard: DISPLAY is not set";
 
-TEST(SelectionNotice, SaysHowManyLinesOfHowManyPhotosWereCopiedAndWhyTheOthersGaveNone) {
+SettingsProblem settingsProblem(int line) {
+    return {"/home/u/.config/shotnote/notify.conf", line,
+            line == 0 ? "this is a folder, not a settings file" : "unknown option -bogus"};
+}
+
+// The summary is what every server shows on its first line: the photo's name, with the reason
+// of a failure before it, or the count of photos; the body holds the lines and what to do.
+TEST(SelectionNotice, SaysWhatHappenedToWhichPhotosOnTheFirstLine) {
     const NoticeCase cases[] = {
-        {"OnePhotoCopied", {1, {canon}, {}, "", ""}, {"edit-copy", "Shooting data copied", canon}},
-        {"OnePhotoWithoutItsLine",
-         {1, {}, {{"/photos/IMG_1.JPG", "Value not set", {}}}, "", ""},
-         {"dialog-error", "Nothing copied", "Value not set"}},
+        {"OnePhotoCopied",
+         {{"/photos/IMG_0042.JPG"}, {canon}, {}, RunFailure::none, "", {}},
+         {"shotnote", "Copied: IMG_0042.JPG", canon}},
+        {"OnePhotoWithoutAnEntry",
+         {{"/photos/IMG_1.JPG"},
+          {},
+          {{"/photos/IMG_1.JPG", "Value not set", noIso}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "No ISO speed: IMG_1.JPG",
+          "Leave I out of the pattern (-pat) to copy the rest: the photo has no "
+          "Exif.Photo.ISOSpeedRatings.\nValue not set"}},
+        {"OnePhotoWithoutExif",
+         {{"/photos/plain.jpg"},
+          {},
+          {{"/photos/plain.jpg", noExif, noExifData}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "No Exif data: plain.jpg",
+          "Exported and web copies often lose it: choose the camera's original file.\n" + noExif}},
+        {"AMovie",
+         {{"clip.mp4"},
+          {},
+          {{"clip.mp4", "clip.mp4: The file is a video, not a photo", movie}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "A movie, not a photo: clip.mp4",
+          "shotnote reads photos, and this file is a movie or carries one.\nclip.mp4: The file "
+          "is a video, not a photo"}},
+        {"NotAPhoto",
+         {{"notes.jpg"},
+          {},
+          {{"notes.jpg", "notes.jpg: unknown type", notAPhoto}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "Not a photo: notes.jpg",
+          "shotnote cannot read this type of file.\nnotes.jpg: unknown type"}},
+        // What the run passes on unexplained.
+        {"AnyOtherReadFailure",
+         {{"/photos/a.jpg"},
+          {},
+          {{"/photos/a.jpg", "Failed to read image data", {}}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "Not copied: a.jpg", "Failed to read image data"}},
         {"OnePhotoAndNoClipboard",
-         {1, {}, {}, "Cannot open the clipboard", ""},
-         {"dialog-error", "Nothing copied", "Cannot open the clipboard"}},
+         {{"/photos/a.jpg"}, {}, {}, RunFailure::clipboard, clipboardMessage, {}},
+         {"dialog-error", "No clipboard: a.jpg",
+          "shotnote needs the display of a desktop session.\n" + clipboardMessage}},
+        {"SettingsFileLine",
+         {{"a.jpg"},
+          {},
+          {},
+          RunFailure::settingsFile,
+          "notify.conf, line 2: …",
+          settingsProblem(2)},
+         {"dialog-error", "Settings file not used: a.jpg",
+          "Correct line 2 of the settings file, or remove it.\nnotify.conf, line 2: …"}},
+        // The settings file's problem with no line of its own.
+        {"SettingsFileAsAWhole",
+         {{"a.jpg", "b.jpg"}, {}, {}, RunFailure::settingsFile, "a folder", settingsProblem(0)},
+         {"dialog-error", "Settings file not used: 2 photos",
+          "Make the settings file a text file of options, or remove it.\na folder"}},
         {"EveryLineCopied",
-         {2, {canon, nikon}, {}, "", ""},
-         {"edit-copy", "Shooting data copied (2 of 2 photos)", canon + "\n" + nikon}},
+         {{"b.jpg", "a.jpg"}, {canon, nikon}, {}, RunFailure::none, "", {}},
+         {"shotnote", "Copied: 2 photos", canon + "\n" + nikon}},
         // The photo by its file name, with the path taken off the library's message.
         {"OneWithoutExifAmongThree",
-         {3, {canon, nikon}, {{"/photos/plain.jpg", noExif, {}}}, "", ""},
-         {"dialog-error", "Shooting data copied (2 of 3 photos)",
+         {{"a.jpg", "/photos/plain.jpg", "b.jpg"},
+          {canon, nikon},
+          {{"/photos/plain.jpg", noExif, noExifData}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "Copied: 2 of 3 photos",
           "plain.jpg: No Exif data found in the file\n" + canon + "\n" + nikon}},
         {"NoneGaveALine",
-         {2, {}, {{"a.jpg", "Value not set", {}}, {"/photos/plain.jpg", noExif, {}}}, "", ""},
-         {"dialog-error", "Nothing copied (0 of 2 photos)",
+         {{"a.jpg", "/photos/plain.jpg"},
+          {},
+          {{"a.jpg", "Value not set", noIso}, {"/photos/plain.jpg", noExif, noExifData}},
+          RunFailure::none,
+          "",
+          {}},
+         {"dialog-error", "Nothing copied: 2 photos",
           "a.jpg: Value not set\nplain.jpg: No Exif data found in the file"}},
         {"TooManyPhotos",
-         {101,
+         {std::vector<std::string>(101, "a.jpg"),
           {},
           {},
+          RunFailure::tooManyPhotos,
           "Too many photos: 101 given, at most 100 at a time",
-          tooManyPhotosText(100, "Too many photos: 101 given, at most 100 at a time")},
-         {"dialog-error", "Nothing copied (0 of 101 photos)",
+          {},
+          100},
+         {"dialog-error", "Too many photos: 101 photos",
           "Choose at most 100 photos at a time.\nToo many photos: 101 given, at most 100 at a "
           "time"}},
         // Lines were read, but none reached the clipboard.
         {"NoClipboardForTheLines",
-         {2, {}, {{"/photos/plain.jpg", noExif, {}}}, "Cannot open the clipboard", ""},
-         {"dialog-error", "Nothing copied (0 of 2 photos)",
-          "Cannot open the clipboard\nplain.jpg: No Exif data found in the file"}},
+         {{"a.jpg", "/photos/plain.jpg"},
+          {},
+          {{"/photos/plain.jpg", noExif, noExifData}},
+          RunFailure::clipboard,
+          clipboardMessage,
+          {}},
+         {"dialog-error", "No clipboard: 2 photos",
+          "shotnote needs the display of a desktop session.\n" + clipboardMessage +
+              "\nplain.jpg: No Exif data found in the file"}},
     };
     for (const NoticeCase& noticeCase : cases) {
         const Notice notice = selectionNotice(noticeCase.outcome);
@@ -106,17 +198,6 @@ TEST(SelectionNotice, SaysHowManyLinesOfHowManyPhotosWereCopiedAndWhyTheOthersGa
         EXPECT_EQ(notice.summary, noticeCase.expected.summary) << noticeCase.name;
         EXPECT_EQ(notice.body, noticeCase.expected.body) << noticeCase.name;
     }
-}
-
-// What the run passes on unexplained, and the settings file's problem with no line of its own.
-TEST(FailureText, KeepsTheMessageAndNamesTheFileWithoutALine) {
-    EXPECT_EQ(readFailureText({}, "Failed to read image data"), "Failed to read image data");
-    SettingsProblem folder;
-    folder.file = "/home/u/.config/shotnote/notify.conf";
-    folder.what = "this is a folder, not a settings file";
-    EXPECT_EQ(settingsFailureText(folder),
-              "The settings file cannot be used: make it a text file of options, or remove "
-              "it.\n/home/u/.config/shotnote/notify.conf: this is a folder, not a settings file");
 }
 
 } // namespace

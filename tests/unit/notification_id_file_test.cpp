@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -38,29 +39,63 @@ private:
     std::optional<std::string> saved_;
 };
 
-TEST(NotificationIdFile, KeepsTheLastIdForTheNextRun) {
+std::uint32_t storedId() {
+    const std::optional<StoredNotification> stored = readStoredNotification();
+    return stored ? stored->id : 0;
+}
+
+TEST(NotificationIdFile, KeepsTheLastNotificationForTheNextRun) {
     fixtures::TempDir folder;
     RuntimeFolder runtime(folder.root().c_str());
 
-    EXPECT_EQ(readNotificationId(), 0u) << "nothing stored yet";
-    storeNotificationId(7);
-    EXPECT_EQ(readNotificationId(), 7u);
-    storeNotificationId(4294967295u);
-    EXPECT_EQ(readNotificationId(), 4294967295u);
+    EXPECT_FALSE(readStoredNotification()) << "nothing stored yet";
+    EXPECT_FALSE(notificationIsFollowedBy(":1.7"));
+    EXPECT_TRUE(storeNotification({7, ":1.7"}));
+    EXPECT_EQ(storedId(), 7u);
+    EXPECT_TRUE(storeNotification({4294967295u, ":1.42"}));
+    ASSERT_TRUE(readStoredNotification());
+    EXPECT_EQ(readStoredNotification()->id, 4294967295u);
+    EXPECT_EQ(readStoredNotification()->follower, ":1.42");
+    EXPECT_TRUE(notificationIsFollowedBy(":1.42"));
+    EXPECT_FALSE(notificationIsFollowedBy(":1.7"));
 
-    // Only the id file is left behind, private to the user.
+    // Only the file is left behind, private to the user.
     struct stat status {};
     ASSERT_EQ(::stat(folder.path("shotnote-notification-id").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(fixtures::readFileBytes(folder.path("shotnote-notification-id")),
+              "4294967295 :1.42\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
-TEST(NotificationIdFile, ReadsAnythingButAnIdAsNone) {
+// Once the notification is gone it is forgotten, but never one that a later run stored
+// meanwhile: that run's notification is still shown.
+TEST(NotificationIdFile, ForgetsOnlyItsOwnNotification) {
     fixtures::TempDir folder;
     RuntimeFolder runtime(folder.root().c_str());
-    for (const char* text : {"", "\n", "abc\n", "-1\n", "12abc\n", " 12\n", "4294967296\n",
-                             "99999999999999999999\n", "0x10\n"}) {
+    const std::string file = folder.path("shotnote-notification-id");
+
+    ASSERT_TRUE(storeNotification({12, ":1.5"}));
+    forgetNotification(":1.5");
+    EXPECT_FALSE(readStoredNotification());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    ASSERT_TRUE(storeNotification({12, ":1.6"}));
+    forgetNotification(":1.5");
+    EXPECT_EQ(fixtures::readFileBytes(file), "12 :1.6\n");
+}
+
+TEST(NotificationIdFile, ReadsAnythingButAnIdAndItsFollowerAsNone) {
+    fixtures::TempDir folder;
+    RuntimeFolder runtime(folder.root().c_str());
+    for (const char* text :
+         {"", "\n", "abc\n", "12\n", "12 \n", "12 :\n", " 12 :1.4\n", "12  :1.4\n", "-1 :1.4\n",
+          "12 1.4\n", "12 :1.4 \n", "12abc :1.4\n", "0 :1.4\n", "4294967296 :1.4\n",
+          "99999999999999999999 :1.4\n", "0x10 :1.4\n", "12 org.freedesktop.Notifications\n"}) {
         fixtures::writeFileBytes(folder.path("shotnote-notification-id"), text);
-        EXPECT_EQ(readNotificationId(), 0u) << text;
+        EXPECT_FALSE(readStoredNotification()) << text;
     }
 }
 
@@ -71,8 +106,8 @@ TEST(NotificationIdFile, WithoutAUsableRuntimeFolderKeepsNothing) {
     for (const char* value :
          {static_cast<const char*>(nullptr), "", relative.c_str(), "/nonexistent/runtime/folder"}) {
         RuntimeFolder runtime(value);
-        storeNotificationId(5);
-        EXPECT_EQ(readNotificationId(), 0u) << (value != nullptr ? value : "(unset)");
+        EXPECT_FALSE(storeNotification({5, ":1.5"}));
+        EXPECT_FALSE(readStoredNotification()) << (value != nullptr ? value : "(unset)");
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path("shotnote-notification-id")));
 }

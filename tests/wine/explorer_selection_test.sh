@@ -64,5 +64,5 @@ read_back selections
 [[ "$(item selections CF_UNICODETEXT)" == "$nikon_line" ]] ||
     fail "the clipboard holds $(tr '\n' ' ' <"$work/selections.clip")"
 titles="$(grep -ao 'title = L"[^"]*"' "$work/selections.tray" | tr '\n' ';')"
-[[ "$titles" == 'title = L"Shooting data copied (1 of 2 photos)";title = L"Shooting data copied";' ]] ||
+[[ "$titles" == 'title = L"Copied: 1 of 2 photos";title = L"Copied: nikon.jpg";' ]] ||
     fail "the balloons' titles, in their order: $titles"

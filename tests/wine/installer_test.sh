@@ -93,7 +93,7 @@ expect_three_lines() {
         fail "the clipboard holds $(sed -n '/^CF_UNICODETEXT: /,$p' "$work/$run.clip" | od -c)"
     balloons="$(grep -c 'title = L"' "$work/$run.tray" || true)"
     ((balloons == 1)) || fail "$balloons balloons: $(grep -a 'title = L"' "$work/$run.tray")"
-    expect_balloon "$run" "Shooting data copied (3 of 3 photos)" 1 "$line\n$nikon_line\n$line"
+    expect_balloon "$run" "Copied: 3 photos" 1 "$line\n$nikon_line\n$line"
 }
 
 stage="${1:?the stage}"
@@ -203,7 +203,7 @@ verb-runs)
         fail "the verb's run: $(cat "$work/verb-runs.out")"
     [[ "$(item verb-runs CF_UNICODETEXT)" == "$line" ]] ||
         fail "the clipboard holds $(tr '\n' ' ' <"$work/verb-runs.clip")"
-    expect_balloon verb-runs "Shooting data copied" 1 "$line"
+    expect_balloon verb-runs "Copied: ph€to 1.jpg" 1 "$line"
     ;;
 verb-selection)
     # Three selected photos, the verb invoked on each through the shell one right after the

@@ -25,7 +25,7 @@ balloon)
     [[ "$(item balloon CF_UNICODETEXT)" == "$line" ]] ||
         fail "the clipboard holds $(tr '\n' ' ' <"$work/balloon.clip")"
     # Taken out by the program (NIM_DELETE), not left to the run's limit, which ends it as it is.
-    expect_balloon balloon "Shooting data copied" 1 "$line"
+    expect_balloon balloon "Copied: canon.jpg" 1 "$line"
     ((run_ms >= 15000)) || fail "the run took $run_ms ms: the icon left before its 15 s"
     ;;
 hung-area)

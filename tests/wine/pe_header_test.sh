@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# What the Windows programs' PE headers declare, read with MinGW-w64's objdump.
+# What the Windows programs' PE headers declare, read with MinGW-w64's objdump, and the icon
+# that they carry, read with icoutils' wrestool and icotool.
 # Usage: pe_header_test.sh system-dlls-only PROGRAM | aslr-and-dep PROGRAM |
-#        windows-subsystem PROGRAM
-# PROGRAM is a file name in the Windows build.
+#        windows-subsystem PROGRAM | icon PROGRAM
+# PROGRAM is a file name in the Windows build, or a pattern that names one file there.
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 check="${1:?the check}"
-program="$build/${2:?the program}"
+# shellcheck disable=SC2206 # a pattern, such as the setup program's with its version
+programs=($build/${2:?the program})
+program="${programs[0]}"
 require_windows_build "$program"
 header="$("$objdump" -p "$program")"
 
@@ -44,6 +47,20 @@ windows-subsystem)
     # A program of the Windows subsystem, for which no console window ever opens.
     subsystem="$(sed -n 's/^Subsystem[[:space:]]*//p' <<<"$header")"
     [[ "$subsystem" == *"(Windows GUI)" ]] || fail "Subsystem $subsystem"
+    ;;
+icon)
+    # shotnote's icon, first among the program's icons as Explorer takes it, in the sizes that
+    # Windows draws: 16, 24, 32 and 48 px, and 256 px kept as PNG.
+    first_icon="$(wrestool --list --type=group_icon "$program" | head -n 1)"
+    [[ -n "$first_icon" ]] || fail "no icon in $program"
+    name="$(sed -n 's/.*--name=\([^ ]*\).*/\1/p' <<<"$first_icon")"
+    # icotool reads a PNG image of an icon only from a file it can seek in.
+    icon="$(mktemp)"
+    wrestool --extract --type=group_icon --name="${name//\'/}" "$program" >"$icon"
+    sizes="$(icotool --list "$icon" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n |
+        tr '\n' ' ')"
+    rm -f "$icon"
+    [[ "$sizes" == "16 24 32 48 256 " ]] || fail "the first icon has the sizes $sizes"
     ;;
 *)
     fail "unknown check $check"

@@ -230,7 +230,10 @@ void NotificationMonitor::record(sd_bus_message* message) {
     std::uint8_t type = 0;
     check(sd_bus_message_get_type(message, &type), "cannot read a message's type");
     if (type == SD_BUS_MESSAGE_METHOD_CALL) {
-        if (!sd_bus_message_is_method_call(message, "org.freedesktop.Notifications", "Notify")) {
+        // Sent to the service's name: GNOME Shell's notification service passes each call on to
+        // the shell with the same interface, which is not a call of its own.
+        if (!sd_bus_message_is_method_call(message, "org.freedesktop.Notifications", "Notify") ||
+            textOf(sd_bus_message_get_destination(message)) != "org.freedesktop.Notifications") {
             return;
         }
         std::uint64_t cookie = 0;

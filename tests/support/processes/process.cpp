@@ -429,6 +429,22 @@ ChildProcess::~ChildProcess() {
     closeInput();
 }
 
+void ChildProcess::writeInput(const std::string& text) {
+    // The test ignores SIGPIPE: a program that has gone away shows as EPIPE.
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t wrote =
+            inputPipe_ < 0 ? -1 : ::write(inputPipe_, text.data() + written, text.size() - written);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote < 0) {
+            throw std::runtime_error("cannot write to the program's standard input: " +
+                                     std::string(std::strerror(inputPipe_ < 0 ? EBADF : errno)));
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+}
+
 void ChildProcess::closeInput() {
     if (inputPipe_ >= 0) {
         ::close(inputPipe_);

@@ -91,6 +91,10 @@ public:
     // time or the output ended.
     std::optional<std::string> readLine(Seconds within);
 
+    // Writes `text` to standard input (writableInput); throws std::runtime_error when the
+    // program no longer reads it.
+    void writeInput(const std::string& text);
+
     // Ends standard input (writableInput), which tells a program that reads it to finish.
     void closeInput();
 

@@ -4,8 +4,9 @@
 // programs independent of it that seed the clipboard and read it back, and the notifications
 // that the platform's real notification server received and shows. One file per platform
 // implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server),
-// wayland_notify_session.cpp (the same with the clipboard of a Wayland compositor) and
-// windows_session.cpp (the balloon of Wine's notification area).
+// desktop_notify_session.cpp (Plasma's and GNOME Shell's own servers), wayland_notify_session.cpp
+// (dunst with the clipboard of a Wayland compositor) and windows_session.cpp (the balloon of
+// Wine's notification area).
 #include "process.h"
 #include "x_clipboard.h"
 
@@ -90,6 +91,8 @@ std::unique_ptr<NotifySession> startFreedesktopNotifySession();
 // With shotnote-notify of the tree that `cmake --install` wrote for the tests, which finds the
 // catalogues of the translations below that tree, as an installed program does.
 std::unique_ptr<NotifySession> startInstalledFreedesktopNotifySession();
+std::unique_ptr<NotifySession> startPlasmaNotifySession();
+std::unique_ptr<NotifySession> startGnomeShellNotifySession();
 std::unique_ptr<NotifySession> startWaylandNotifySession();
 std::unique_ptr<NotifySession> startWindowsNotifySession();
 

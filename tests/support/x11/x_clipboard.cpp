@@ -56,8 +56,16 @@ ClipboardRead readClipboardTarget(const std::string& display, const std::string&
 }
 
 void seedClipboard(const std::string& display, const std::string& text) {
+    seedClipboardAs({"DISPLAY=" + display}, text);
+}
+
+void seedClipboardAs(const EnvironmentChanges& client, const std::string& text) {
+    std::string display;
+    for (const std::string& change : client) {
+        display = change.rfind("DISPLAY=", 0) == 0 ? change.substr(8) : display;
+    }
     RunOptions options;
-    options.environment = {"DISPLAY=" + display};
+    options.environment = client;
     options.input = text;
     // xclip forks a child that owns the selection and inherits the output descriptors: pipes
     // would stay open for as long as it serves.
@@ -72,7 +80,7 @@ void seedClipboard(const std::string& display, const std::string& text) {
     // The background child takes the selection on its own schedule.
     const bool seeded = waitUntil(
         [&] {
-            return readClipboard(display) == ClipboardRead{0, text};
+            return readClipboardAs(client) == ClipboardRead{0, text};
         },
         seedLimit);
     if (!seeded) {

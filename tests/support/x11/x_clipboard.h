@@ -34,6 +34,8 @@ ClipboardRead readClipboardTarget(const std::string& display, const std::string&
 // Puts `text` on the clipboard and returns once a reader gets it back. xclip stays behind as
 // the owner until another client takes the selection or the X server goes away.
 void seedClipboard(const std::string& display, const std::string& text);
+// The same, by a client with these changes to the environment, as readClipboardAs.
+void seedClipboardAs(const EnvironmentChanges& client, const std::string& text);
 
 // The window owning the selection named `selection`, or XCB_WINDOW_NONE.
 xcb_window_t selectionOwner(const std::string& display, const std::string& selection = "CLIPBOARD");

@@ -1,5 +1,8 @@
 # A keyboard on a GNOME compositor's seat through org.gnome.Mutter.RemoteDesktop, kept for as
-# long as this client stays connected. Prints "ready" once the keyboard is there.
+# long as this client stays connected. Prints "ready" once the keyboard is there; then presses
+# Shift once more for each line read on standard input, and prints "pressed".
+import sys
+
 from gi.repository import Gio, GLib
 
 SERVICE = "org.gnome.Mutter.RemoteDesktop"
@@ -16,7 +19,17 @@ session = call("/org/gnome/Mutter/RemoteDesktop", SERVICE, "CreateSession",
 call(session, SERVICE + ".Session", "Start")
 # The compositor creates the virtual keyboard on its first key; Shift types nothing.
 SHIFT = 0xFFE1
-for pressed in (True, False):
-    call(session, SERVICE + ".Session", "NotifyKeyboardKeysym", GLib.Variant("(ub)", (SHIFT, pressed)))
+
+
+def press_shift():
+    for pressed in (True, False):
+        call(session, SERVICE + ".Session", "NotifyKeyboardKeysym",
+             GLib.Variant("(ub)", (SHIFT, pressed)))
+
+
+press_shift()
 print("ready", flush=True)
+for line in sys.stdin:
+    press_shift()
+    print("pressed", flush=True)
 GLib.MainLoop().run()

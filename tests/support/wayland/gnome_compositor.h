@@ -1,11 +1,15 @@
 #pragma once
 
+#include "accessibility_bus.h"
 #include "fixtures.h"
 #include "process.h"
 #include "session_bus.h"
 #include "stalled_spawn_breaker.h"
 
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -30,7 +34,18 @@ class GnomeCompositor {
 public:
     enum class Kind { mutter, gnomeShell };
 
-    explicit GnomeCompositor(Kind kind);
+    // What GNOME Shell needs to show notifications as in a user's session: its notification
+    // server, the service org.gnome.Shell.Notifications that a session bus starts on the
+    // shell's demand (here started by the compositor itself, since the private bus starts
+    // nothing), the accessibility bus through which the tests read what it shows, and the
+    // desktop entries and icons by which it names who sends one (XDG_DATA_DIRS and PATH, in
+    // `desktop`). The warning that a session without GDM shows once, at the first start, is
+    // taken as seen, and the shell starts without its Activities overview open.
+    struct Notifications {
+        EnvironmentChanges desktop;
+    };
+
+    explicit GnomeCompositor(Kind kind, std::optional<Notifications> notifications = {});
     ~GnomeCompositor();
     GnomeCompositor(const GnomeCompositor&) = delete;
     GnomeCompositor& operator=(const GnomeCompositor&) = delete;
@@ -43,6 +58,11 @@ public:
     // Opens or closes GNOME Shell's Activities overview (org.gnome.Shell's OverviewActive).
     void setOverviewActive(bool active) const;
 
+    // With Notifications: the shell's process and its accessibility bus, through which the
+    // notifications that it shows are read.
+    pid_t shellProcess() const { return compositor_->pid(); }
+    const AccessibilityBus& accessibilityBus() const { return *accessibilityBus_; }
+
     // Stops GNOME Shell's Xwayland with SIGSTOP, as an Xwayland that hangs: its display takes
     // connections and answers nothing until resumeXwayland() lets it go on.
     void pauseXwayland();
@@ -52,7 +72,9 @@ private:
     fixtures::TempDir runtimeFolder_;
     std::unique_ptr<testsupport::PrivateSessionBus> systemBus_;
     std::unique_ptr<testsupport::PrivateSessionBus> sessionBus_;
+    std::unique_ptr<AccessibilityBus> accessibilityBus_;
     std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<ChildProcess> notificationService_;
     std::unique_ptr<StalledSpawnBreaker> spawnBreaker_;
     std::string socketName_;
     std::string xDisplay_;
@@ -70,6 +92,11 @@ public:
     explicit RemoteDesktopKeyboard(const EnvironmentChanges& compositorEnvironment);
     RemoteDesktopKeyboard(const RemoteDesktopKeyboard&) = delete;
     RemoteDesktopKeyboard& operator=(const RemoteDesktopKeyboard&) = delete;
+
+    // Presses Shift once more, as a user at the keyboard: GNOME Shell takes the user for away
+    // until then, and keeps a banner up for as long. Throws std::runtime_error when the
+    // compositor does not take the key.
+    void pressShift();
 
 private:
     std::unique_ptr<ChildProcess> client_;

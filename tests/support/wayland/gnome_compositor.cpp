@@ -105,7 +105,7 @@ std::string xAuthorityIn(const std::string& runtimeFolder) {
 
 } // namespace
 
-GnomeCompositor::GnomeCompositor(Kind kind) {
+GnomeCompositor::GnomeCompositor(Kind kind, std::optional<Notifications> notifications) {
     closeToOthers(runtimeFolder_.root());
     socketName_ = "wayland-test";
     const std::string program = kind == Kind::mutter ? "mutter" : "gnome-shell";
@@ -121,12 +121,24 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
                            "XDG_CACHE_HOME=" + runtimeFolder_.path(".cache"),
                            "XDG_DATA_HOME=" + runtimeFolder_.path(".local/share"),
                            "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_->address(),
-                           "NO_AT_BRIDGE=1",
                            "DISPLAY",
                            "XAUTHORITY",
                            "WAYLAND_DISPLAY",
                            "WAYLAND_SOCKET",
                            "SESSION_MANAGER"};
+    if (notifications) {
+        // The shell joins the accessibility bus as it starts; the warning of a session without
+        // GDM is shown once per user, and would stand before every banner.
+        accessibilityBus_ =
+            std::make_unique<AccessibilityBus>(sessionBus_->address(), runtimeFolder_.root());
+        std::filesystem::create_directories(runtimeFolder_.path(".local/share/gnome-shell"));
+        fixtures::writeFileBytes(runtimeFolder_.path(".local/share/gnome-shell/lock-warning-shown"),
+                                 "");
+        options.environment.insert(options.environment.end(), notifications->desktop.begin(),
+                                   notifications->desktop.end());
+    } else {
+        options.environment.push_back("NO_AT_BRIDGE=1");
+    }
     std::vector<std::string> argv{program,     "--headless",
                                   "--wayland", "--virtual-monitor",
                                   "1280x720",  "--wayland-display=" + socketName_};
@@ -195,14 +207,38 @@ GnomeCompositor::GnomeCompositor(Kind kind) {
                                      logTail(log));
         }
     }
+    if (kind == Kind::gnomeShell && notifications) {
+        // As the session bus would start it, with the shell's own environment.
+        const std::string serviceLog = runtimeFolder_.path("notifications.log");
+        SpawnOptions service = options;
+        service.errorFile = serviceLog;
+        notificationService_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"gjs", "/usr/share/gnome-shell/org.gnome.Shell.Notifications"},
+            service);
+        const BusClient client(sessionBus_->address());
+        if (!waitUntil(
+                [&] {
+                    return !notificationService_->running() ||
+                           client.nameHasOwner("org.freedesktop.Notifications");
+                },
+                startLimit) ||
+            !notificationService_->running()) {
+            throw std::runtime_error("GNOME Shell's notification service did not take "
+                                     "org.freedesktop.Notifications (is gjs installed?)" +
+                                     logTail(serviceLog));
+        }
+        setOverviewActive(false);
+    }
 }
 
 GnomeCompositor::~GnomeCompositor() {
     resumeXwayland();
     // The clients (wl-copy's background processes, Xwayland) leave with the compositor, the
     // buses after it.
+    notificationService_.reset();
     spawnBreaker_.reset();
     compositor_.reset();
+    accessibilityBus_.reset();
     sessionBus_.reset();
     systemBus_.reset();
 }
@@ -267,6 +303,7 @@ void GnomeCompositor::resumeXwayland() {
 RemoteDesktopKeyboard::RemoteDesktopKeyboard(const EnvironmentChanges& compositorEnvironment) {
     SpawnOptions options;
     options.readableOutput = true;
+    options.writableInput = true;
     options.environment = compositorEnvironment;
     // Debian's own Python, where the GObject bindings (python3-gi) are installed.
     client_ = std::make_unique<ChildProcess>(
@@ -287,6 +324,13 @@ RemoteDesktopKeyboard::RemoteDesktopKeyboard(const EnvironmentChanges& composito
     if (!waitUntil([&] { return seatHasKeyboard(socket, std::chrono::seconds(2)); },
                    std::chrono::seconds(30))) {
         throw std::runtime_error("the compositor's seat shows no keyboard");
+    }
+}
+
+void RemoteDesktopKeyboard::pressShift() {
+    client_->writeInput("press\n");
+    if (client_->readLine(std::chrono::seconds(30)) != std::optional<std::string>("pressed")) {
+        throw std::runtime_error("the remote desktop session did not press Shift");
     }
 }
 
