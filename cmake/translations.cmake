@@ -43,6 +43,7 @@ else()
 endif()
 
 set(SHOTNOTE_CATALOGUES)
+set(test_copies)
 foreach(language IN LISTS SHOTNOTE_LANGUAGES)
   set(folder ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES)
   set(catalogue ${folder}/shotnote.mo)
@@ -55,8 +56,19 @@ foreach(language IN LISTS SHOTNOTE_LANGUAGES)
     COMMENT "Compiling the catalogue of ${language}")
   list(APPEND SHOTNOTE_CATALOGUES ${catalogue})
   install(FILES ${catalogue} DESTINATION ${SHOTNOTE_CATALOGUE_DESTINATION}/${language}/LC_MESSAGES)
+  # The tests' copy of the program with shortened limits finds them beside it too, where the
+  # Windows and macOS programs look for them.
+  if(TARGET shotnote-notify-short-limits AND (WIN32 OR APPLE))
+    set(copy ${CMAKE_BINARY_DIR}/short-limits/locale/${language}/LC_MESSAGES/shotnote.mo)
+    add_custom_command(
+      OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -E copy ${catalogue} ${copy}
+      DEPENDS ${catalogue}
+      COMMENT "Copying the catalogue of ${language} for the tests' copy of shotnote-notify")
+    list(APPEND test_copies ${copy})
+  endif()
 endforeach()
-add_custom_target(catalogues ALL DEPENDS ${SHOTNOTE_CATALOGUES})
+add_custom_target(catalogues ALL DEPENDS ${SHOTNOTE_CATALOGUES} ${test_copies})
 
 # The examples of the settings file: SHOTNOTE_SETTINGS_EXAMPLES, and installed below
 # SHOTNOTE_EXAMPLES_DESTINATION.
