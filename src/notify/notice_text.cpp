@@ -91,7 +91,7 @@ struct MissingEntryWords {
 };
 
 constexpr MissingEntryWords missingEntryWords[] = {
-    {'M', translatable("No camera model")}, {'I', translatable("No ISO speed")},
+    {'M', translatable("No camera model")},  {'I', translatable("No ISO speed")},
     {'E', translatable("No exposure time")}, {'L', translatable("No focal length")},
     {'F', translatable("No f-number")},
 };
@@ -221,9 +221,8 @@ Notice selectionNotice(const SelectionOutcome& outcome) {
     // clipboard (two or more photos, some not copied). The form follows {copied}, as a language
     // whose word for photos follows the first number needs it ("1 photo of 3"); in English the
     // word follows {count} and is always "photos".
-    const char* const partial =
-        translatePlural("Copied: {copied} of {count} photos",
-                        "Copied: {copied} of {count} photos", copiedCount);
+    const char* const partial = translatePlural("Copied: {copied} of {count} photos",
+                                                "Copied: {copied} of {count} photos", copiedCount);
     // A partial copy carries the error icon, so that it never looks like a whole one.
     return {errorIcon,
             filledIn(partial, {{"copied", std::to_string(copiedCount)},
