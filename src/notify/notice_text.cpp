@@ -107,10 +107,10 @@ FailureWords missingEntryFailure(const ReadFailureCause& cause) {
     }
     // TRANSLATORS: {letter} is the pattern letter (M, I, E, L or F), -pat the option of the
     // pattern and {key} the Exif entry's key, such as Exif.Photo.ISOSpeedRatings.
+    const char* const advice = translate("Leave {letter} out of the pattern (-pat) to copy the "
+                                         "rest: the photo has no {key}.");
     return {reason,
-            filledIn(translate("Leave {letter} out of the pattern (-pat) to copy the rest: the "
-                               "photo has no {key}."),
-                     {{"letter", std::string(1, cause.letter)}, {"key", cause.key}})};
+            filledIn(advice, {{"letter", std::string(1, cause.letter)}, {"key", cause.key}})};
 }
 
 FailureWords readFailureWords(const ReadFailureCause& cause) {
@@ -134,22 +134,25 @@ FailureWords readFailureWords(const ReadFailureCause& cause) {
 
 FailureWords runFailureWords(const SelectionOutcome& outcome) {
     switch (outcome.runFailure) {
-    case RunFailure::tooManyPhotos:
-        // TRANSLATORS: {limit} is the most photos that one run reads, 100.
+    case RunFailure::tooManyPhotos: {
+        const char* const advice =
+            // TRANSLATORS: {limit} is the most photos that one run reads, 100.
+            translatePlural("Choose at most {limit} photo at a time.",
+                            "Choose at most {limit} photos at a time.", outcome.photoLimit);
         return {translate("Too many photos"),
-                filledIn(translatePlural("Choose at most {limit} photo at a time.",
-                                         "Choose at most {limit} photos at a time.",
-                                         outcome.photoLimit),
-                         {{"limit", std::to_string(outcome.photoLimit)}})};
-    case RunFailure::settingsFile:
+                filledIn(advice, {{"limit", std::to_string(outcome.photoLimit)}})};
+    }
+    case RunFailure::settingsFile: {
         if (outcome.settingsProblem.line == 0) {
             return {translate("Settings file not used"),
                     translate("Make the settings file a text file of options, or remove it.")};
         }
-        // TRANSLATORS: {line} is the number of the line, 1 for the first.
+        const char* const advice =
+            // TRANSLATORS: {line} is the number of the line, 1 for the first.
+            translate("Correct line {line} of the settings file, or remove it.");
         return {translate("Settings file not used"),
-                filledIn(translate("Correct line {line} of the settings file, or remove it."),
-                         {{"line", std::to_string(outcome.settingsProblem.line)}})};
+                filledIn(advice, {{"line", std::to_string(outcome.settingsProblem.line)}})};
+    }
     case RunFailure::clipboard:
         return {translate("No clipboard"),
                 translate("shotnote needs the display of a desktop session.")};
