@@ -5,10 +5,12 @@
 # `cmake --install --prefix`.
 include(GNUInstallDirs)
 
-# On macOS, the program and its manual page, below the prefix (/usr/local unless given).
+# On macOS, the programs and their manual pages, below the prefix (/usr/local unless given).
+# The release archive's own install command puts the Quick Action into the user's Services
+# (packaging/macos).
 if(APPLE)
-  install(TARGETS shotnote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES doc/shotnote.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS shotnote shotnote-notify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES doc/shotnote.1 doc/shotnote-notify.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   return()
 endif()
 

@@ -5,12 +5,15 @@
 #   SHOTNOTE_PLATFORM_LIBS          what that layer links
 #   SHOTNOTE_MACOS_PLATFORM_SOURCES the macOS layer, which the tests also build on Linux with a
 #                                   stand-in for pbcopy (tests/macos)
-#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit and translations;
-#                                   empty where shotnote-notify is not built (macOS)
+#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit, settings file and
+#                                   translations
 #   SHOTNOTE_NOTIFY_INCLUDES        the folders of their headers beyond src and src/platform
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 #   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
 #                                   processes that Explorer starts for a selection
+#   SHOTNOTE_MACOS_NOTIFY_SOURCES   the macOS notification (through osascript), settings file
+#                                   and translations, which the tests also build on Linux with
+#                                   stand-ins for osascript and CoreFoundation (tests/macos)
 
 # shotnote's own reader of message catalogues, where the C library has no gettext: the
 # platform's file of catalogue/user_languages.h names the user's languages.
@@ -28,10 +31,17 @@ set(posix_sources
   src/platform/posix/spawned_program.cpp
   src/platform/posix/copy_command.cpp)
 
+# The macOS layers. The translations are looked up by shotnote's own reader, in the user's
+# preferred languages from CoreFoundation (a program started from Finder has no LANG).
 set(SHOTNOTE_MACOS_PLATFORM_SOURCES ${posix_sources}
   src/platform/pending_clipboard_text.cpp
   src/platform/posix/anonymous_file_posix.cpp
   src/platform/macos/clipboard_macos.cpp)
+set(SHOTNOTE_MACOS_NOTIFY_SOURCES
+  src/notify/notification_macos.cpp
+  src/notify/settings_location_macos.cpp
+  ${catalogue_sources}
+  src/platform/macos/user_languages_macos.cpp)
 
 if(WIN32)
   set(SHOTNOTE_PLATFORM_SOURCES
@@ -49,8 +59,10 @@ if(WIN32)
 elseif(APPLE)
   set(SHOTNOTE_PLATFORM_SOURCES ${SHOTNOTE_MACOS_PLATFORM_SOURCES})
   set(SHOTNOTE_PLATFORM_LIBS)
-  set(SHOTNOTE_NOTIFY_SOURCES)
+  set(SHOTNOTE_NOTIFY_SOURCES ${SHOTNOTE_MACOS_NOTIFY_SOURCES})
+  set(SHOTNOTE_NOTIFY_INCLUDES src/platform/catalogue)
   set(SHOTNOTE_NOTIFY_LIBS)
+  set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 else()
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   # To speak to a Wayland compositor: only the library's headers are used here, the library is
@@ -89,7 +101,8 @@ else()
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 endif()
 
-# Where shotnote-notify's settings file lives (src/notify/notify_settings.h).
+# Where shotnote-notify's settings file lives (src/notify/notify_settings.h); on macOS, among
+# SHOTNOTE_MACOS_NOTIFY_SOURCES.
 if(WIN32)
   list(APPEND SHOTNOTE_NOTIFY_SOURCES src/notify/settings_location_win.cpp)
 elseif(NOT APPLE)

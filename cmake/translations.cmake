@@ -3,7 +3,7 @@
 # po/LINGUAS, and from them, at build time:
 #   - the compiled catalogues, locale/<language>/LC_MESSAGES/shotnote.mo in the build folder, and
 #     installed where each platform's program looks for them: share/locale below the prefix on
-#     Linux, a folder "locale" beside the programs on Windows;
+#     Linux and macOS, a folder "locale" beside the programs on Windows;
 #   - the translated keys of the desktop-format files (shotnote_translated_desktop_file) and of
 #     XML files (shotnote_translated_xml_file), which are never written by hand;
 #   - the example of shotnote-notify's settings file in each language, examples/notify.conf
@@ -26,8 +26,9 @@ list(TRANSFORM SHOTNOTE_PO_FILES APPEND .po)
 set(SHOTNOTE_TRANSLATION_SOURCES ${SHOTNOTE_PO_FILES} ${SHOTNOTE_PO_DIR}/LINGUAS)
 
 # Where the installed programs find the catalogues (src/platform/translation_platform.h), and
-# where the examples go.
-if(WIN32 OR APPLE)
+# where the examples go: on Windows beside the programs; elsewhere below the prefix, as the
+# Debian package and macOS's install.sh lay them out (share/locale beside bin).
+if(WIN32)
   set(SHOTNOTE_CATALOGUE_DESTINATION locale)
   set(SHOTNOTE_EXAMPLES_DESTINATION examples)
 else()
@@ -57,8 +58,8 @@ foreach(language IN LISTS SHOTNOTE_LANGUAGES)
   list(APPEND SHOTNOTE_CATALOGUES ${catalogue})
   install(FILES ${catalogue} DESTINATION ${SHOTNOTE_CATALOGUE_DESTINATION}/${language}/LC_MESSAGES)
   # The tests' copy of the program with shortened limits finds them beside it too, where the
-  # Windows and macOS programs look for them.
-  if(TARGET shotnote-notify-short-limits AND (WIN32 OR APPLE))
+  # Windows program looks for them.
+  if(TARGET shotnote-notify-short-limits AND WIN32)
     set(copy ${CMAKE_BINARY_DIR}/short-limits/locale/${language}/LC_MESSAGES/shotnote.mo)
     add_custom_command(
       OUTPUT ${copy}

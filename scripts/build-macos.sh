@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds shotnote for macOS 11 or later on Debian, as root: build-macos/shotnote, one universal
-# program for both of the Mac's processors (x86_64 and arm64) that needs no library besides the
-# system's own, and the release archive build-macos/shotnote-<version>-macos.tar.gz
-# (packaging/macos/make-archive.sh). The tests labelled macos check them (ctest -L macos).
+# Builds shotnote for macOS 11 or later on Debian, as root: build-macos/shotnote and
+# build-macos/shotnote-notify, each one universal program for both of the Mac's processors
+# (x86_64 and arm64) that needs no library besides the system's own, their translations
+# (build-macos/locale, build-macos/examples), and the release archive
+# build-macos/shotnote-<version>-macos.tar.gz (packaging/macos/make-archive.sh). The tests labelled macos check them (ctest -L macos).
 # Installs what is missing first.
 #
 # Zig compiles and links for each processor through cmake/zig-macos.cmake. Exiv2, expat and zlib
@@ -110,19 +111,31 @@ if [[ "$(cat "$deps/recipe" 2>/dev/null)" != "$recipe" ]]; then
     echo "$recipe" >"$deps/recipe"
 fi
 
-# shotnote itself for each processor, with the project's CMake as any macOS build uses it, then
-# both in one universal program.
-programs=()
+# shotnote and shotnote-notify for each processor, with the project's CMake as any macOS build
+# uses it, then each in one universal program.
+programs=(shotnote shotnote-notify)
 for architecture in "${architectures[@]}"; do
     cmake_options "$architecture"
     quietly "$build/$architecture-configure.log" cmake -S . -B "$build/$architecture" \
         "${options[@]}" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF
     quietly "$build/$architecture-build.log" cmake --build "$build/$architecture" -j2 \
-        --target shotnote
-    programs+=("$build/$architecture/shotnote")
+        --target "${programs[@]}"
 done
-"$lipo" -create "${programs[@]}" -output "$build/shotnote"
+for program in "${programs[@]}"; do
+    slices=()
+    for architecture in "${architectures[@]}"; do
+        slices+=("$build/$architecture/$program")
+    done
+    "$lipo" -create "${slices[@]}" -output "$build/$program"
+done
+
+# The translations, the same for both processors: the catalogues and the example settings in
+# each language, in build-macos/locale and build-macos/examples.
+quietly "$build/translations-build.log" cmake --build "$build/arm64" -j2 \
+    --target catalogues settings_examples
+rm -rf "$build/locale" "$build/examples"
+cp -R "$build/arm64/locale" "$build/arm64/examples" "$build/"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/arm64/CMakeCache.txt")"
-bash packaging/macos/make-archive.sh "$build/shotnote" "$version" "$build"
-echo "build-macos: $build/shotnote, $build/shotnote-$version-macos.tar.gz"
+bash packaging/macos/make-archive.sh "$build" "$version" "$build"
+echo "build-macos: $build/shotnote, $build/shotnote-notify, $build/shotnote-$version-macos.tar.gz"

@@ -33,10 +33,12 @@ def example(_):
     # own message; keep each line within 95 characters (a CJK letter counts as two).
     lines += comment(_("Copy this file to ~/.config/shotnote/notify.conf (on Windows, "
                        "%APPDATA%\\shotnote\\notify.conf;\n"
-                       "the Start-menu entry \"shotnote settings\" opens it in Notepad) and "
-                       "remove the # before the\n"
-                       "lines you want. It holds shotnote's options as a command line gives "
-                       "them, each followed by\n"
+                       "the Start-menu entry \"shotnote settings\" opens it in Notepad; on a "
+                       "Mac,\n"
+                       "~/Library/Application Support/shotnote/notify.conf) and remove the # "
+                       "before the lines you\n"
+                       "want. It holds shotnote's options as a command line gives them, each "
+                       "followed by\n"
                        "its value on the same line:"))
     lines += ["#"]
     # TRANSLATORS: the pattern letters M, I, E, L and F stay as they are.

@@ -26,6 +26,9 @@ void guardRunDeadline(RunDeadline deadline, const std::atomic<int>& status);
 // - notification_win.cpp: as a balloon of the Windows notification area (a toast on Windows 10
 //   and 11); false when there is no notification area. Returns once the balloon is over, or at
 //   the deadline.
+// - notification_macos.cpp: through the system's osascript and AppleScript's `display
+//   notification`, the texts passed as the script's arguments; false when osascript fails or
+//   has not returned in time.
 bool showNotification(const Notice& notice, RunDeadline deadline, std::string& failure);
 
 // Runs `delivery`, the showing of the notification, in the way that makes the run's caller wait
@@ -36,5 +39,7 @@ bool showNotification(const Notice& notice, RunDeadline deadline, std::string& f
 //   and nothing the caller is told depends on it. That process then lets go of everything of
 //   the run's and follows the notification on the screen until it is gone, or for at most a
 //   few minutes, so that the next run knows whether to replace it;
-// - notification_win.cpp: in the run itself, whose process the balloon's icon needs.
+// - notification_win.cpp: in the run itself, whose process the balloon's icon needs;
+// - notification_macos.cpp: in the run itself, as osascript returns once the notification is
+//   posted.
 void deliverNotification(const std::function<void()>& delivery);

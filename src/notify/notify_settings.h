@@ -38,8 +38,9 @@ bool applySettingsFile(const std::filesystem::path& path, RunSettings& settings,
                        SettingsProblem& problem);
 
 // Where the platform keeps the user's notify.conf: $XDG_CONFIG_HOME/shotnote/notify.conf (by
-// default ~/.config/shotnote/notify.conf), or %APPDATA%\shotnote\notify.conf on Windows. None
-// where the environment names no such folder. Each platform's file implements it.
+// default ~/.config/shotnote/notify.conf), %APPDATA%\shotnote\notify.conf on Windows, or
+// ~/Library/Application Support/shotnote/notify.conf on macOS. None where the environment names
+// no such folder. Each platform's file implements it.
 std::optional<std::filesystem::path> notifySettingsLocation();
 
 // Applies the user's settings file, where there is one, to `settings`; as applySettingsFile.

@@ -10,7 +10,7 @@
 // - catalogue/catalogue_translation.cpp, where the C library has no gettext: shotnote's own
 //   reader of the catalogues, for the languages that the platform's file of
 //   catalogue/user_languages.h names (windows/user_languages_win.cpp: the user's interface
-//   languages).
+//   languages; macos/user_languages_macos.cpp: the preferred languages of System Settings).
 // Where the user's language is English or has no catalogue, each message is its own text.
 namespace platform {
 

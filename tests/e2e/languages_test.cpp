@@ -1,9 +1,10 @@
 // What a user of the right-click entry reads in their own language, and what stays the same in
 // every language. shotnote-notify's notification speaks the language of the user, from the
 // catalogues that an installed tree holds: on freedesktop desktops by the locale and LANGUAGE,
-// read back from dunst, and under Wine by the interface language, read from the balloon. Its
-// error lines, which scripts compare, stay as in English, and so does every message that the
-// library or the C library wrote into them.
+// read back from dunst, under Wine by the interface language, read from the balloon, and with
+// the macOS layers by the preferred languages, read from osascript's arguments. Its error lines,
+// which scripts compare, stay as in English, and so does every message that the library or the
+// C library wrote into them.
 #include "fixtures.h"
 #include "freedesktop_notify_session.h"
 #include "notify_session.h"
@@ -32,6 +33,7 @@ const std::string seedText = "text that was there before";
 
 const Platform<NotifySession> freedesktop{"Freedesktop", startInstalledFreedesktopNotifySession};
 const Platform<NotifySession> windows{"Windows", startWindowsNotifySession};
+const Platform<NotifySession> macosLayer{"MacOSLayer", startMacOSLayerNotifySession};
 
 struct PhotoFile {
     Photo kind;
@@ -284,6 +286,9 @@ std::vector<LanguageCase> allCases() {
 ON_PLATFORM(Freedesktop, freedesktop, InTheUsersLanguage, ::testing::ValuesIn(allCases()));
 // A balloon shows for ten seconds under Wine: the rows that every platform has.
 ON_PLATFORM(Windows, windows, InTheUsersLanguage, ::testing::ValuesIn(everyPlatformCases));
+// And the macOS layers built for Linux, whose stand-in for CoreFoundation gives the preferred
+// languages: the same catalogues, found below the program's prefix.
+ON_PLATFORM(MacOSLayer, macosLayer, InTheUsersLanguage, ::testing::ValuesIn(everyPlatformCases));
 
 // ---------------------------------------------------------------------------------------------
 // The copied line and the error lines, which scripts read, in every locale exactly as in C:

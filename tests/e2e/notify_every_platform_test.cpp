@@ -1,12 +1,14 @@
 // What shotnote-notify, the program of the file managers' entries, does alike on freedesktop
-// desktops and on Windows, each case written once and run on each: the line it copies and the
-// notification that says so, the failures it shows with the clipboard left alone, and the
-// command lines it refuses. A platform's session starts the program there, seeds and reads the
-// clipboard with programs of that platform, and reads the notification that its real
+// desktops, on Windows and on macOS, each case written once and run on each: the line it copies
+// and the notification that says so, the failures it shows with the clipboard left alone, and
+// the command lines it refuses. A platform's session starts the program there, seeds and reads
+// the clipboard with programs of that platform, and reads the notification that its real
 // notification server received and shows: dunst on a private session bus and X server,
 // Plasma's and GNOME Shell's own servers (read back from the screen through the accessibility
-// bus), or the balloon of Wine's notification area. What only one platform does is tested on
-// its own (notify_freedesktop_test.cpp, notify_desktops_test.cpp,
+// bus), or the balloon of Wine's notification area. macOS itself cannot be had here: its layers
+// run in a Linux build of the program, whose osascript is a stand-in that records the
+// notification's arguments. What only one platform does is tested on its own
+// (notify_freedesktop_test.cpp, notify_desktops_test.cpp, notify_macos_layer_test.cpp,
 // tests/wine/notify_limit_test.sh).
 #include "fixtures.h"
 #include "notify_session.h"
@@ -30,6 +32,7 @@ using namespace testsupport;
 const std::string canonLine = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1";
 const std::string nikonLine = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8";
 const std::string markupLine = std::string(markupModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
+const std::string scriptLine = std::string(scriptModel) + " | ISO 100 | 1/160 s | 135.0 mm | F7.1";
 // With a letter beyond ASCII, so that a clipboard that lost the text's encoding shows it.
 const std::string seedText = "text that was there before \xE2\x9C\x93";
 // The summary of a copy of one photo, "{name}" standing for its file name.
@@ -41,12 +44,15 @@ const Platform<NotifySession> gnomeShell{"GnomeShell", startGnomeShellNotifySess
 const Platform<NotifySession> windows{"Windows", startWindowsNotifySession};
 const Platform<NotifySession> wayland{"Wayland", startWaylandNotifySession};
 
+const Platform<NotifySession> macosLayer{"MacOSLayer", startMacOSLayerNotifySession};
+
 // Each table runs on every platform.
 #define ON_EVERY_PLATFORM(suite, cases)                                                            \
     ON_PLATFORM(Freedesktop, freedesktop, suite, cases);                                           \
     ON_PLATFORM(Plasma, plasma, suite, cases);                                                     \
     ON_PLATFORM(GnomeShell, gnomeShell, suite, cases);                                             \
-    ON_PLATFORM(Windows, windows, suite, cases)
+    ON_PLATFORM(Windows, windows, suite, cases);                                                   \
+    ON_PLATFORM(MacOSLayer, macosLayer, suite, cases)
 
 // A photo of a case, made under its file name in a folder whose name has blanks and letters
 // beyond ASCII, as photos' folders often do.
@@ -215,6 +221,7 @@ const std::string video = "{path}: The file is a video, not a photo";
 const std::string videoInside =
     "{path}: The file carries a video where a photo's metadata should be";
 const std::string unknownType = "{path}: The file contains data of an unknown image type";
+const std::string notAPhotoNotice = "shotnote cannot read this type of file.\n";
 
 ON_EVERY_PLATFORM(
     Failures,
@@ -247,7 +254,7 @@ ON_EVERY_PLATFORM(
                     {},
                     unknownType,
                     "Not a photo: {name}",
-                    "shotnote cannot read this type of file.\n" + unknownType}));
+                    notAPhotoNotice + unknownType}));
 
 // ---------------------------------------------------------------------------------------------
 // The settings file, notify.conf, where the platform keeps it: its options apply, those of the
@@ -459,6 +466,94 @@ ON_EVERY_PLATFORM(Selections, selectionCases);
 // Text of several lines, longer than one line's field, takes each clipboard route of its own:
 // this table also runs on a Wayland compositor's clipboard, which wl-copy sets.
 ON_PLATFORM(Wayland, wayland, Selections, selectionCases);
+
+// ---------------------------------------------------------------------------------------------
+// Texts from outside the program (a file name, a camera model, a setting) that hold quotes,
+// backslashes and a piece of AppleScript are shown as they are: nothing of them is taken for
+// markup, nor for a part of the script that shows the notification on macOS. Windows file names
+// cannot hold quotes or backslashes, and its balloon reads neither markup nor script (its
+// CharactersOfMarkup row shows such a text): this table runs on the other platforms.
+
+struct OutsideTextCase {
+    const char* name;
+    std::string settings; // notify.conf's text; none when empty
+    std::vector<PhotoFile> photos;
+    // The clipboard's text; the one that was there when empty.
+    std::string clipboard;
+    // shotnote's messages in its error lines and the notification's body; "{path1}"... stand
+    // for the photos' paths.
+    std::vector<std::string> errors;
+    Notification notification;
+};
+
+void PrintTo(const OutsideTextCase& outside, std::ostream* stream) {
+    *stream << outside.name;
+}
+
+class OutsideTexts : public NotifyRuns<OutsideTextCase> {};
+
+TEST_P(OutsideTexts, AreShownAsTheyAre) {
+    if (!testCase().settings.empty()) {
+        try {
+            session().writeNotifySettings(testCase().settings);
+        } catch (const std::exception& error) {
+            FAIL() << "set-up failed, shotnote-notify was not run: " << error.what();
+        }
+    }
+    const std::vector<std::string> paths = photos(testCase().photos);
+    std::string out;
+    for (const std::string& error : testCase().errors) {
+        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
+    }
+    if (!seedClipboard(seedText)) {
+        return;
+    }
+    const RunResult run = session().runNotify(paths);
+    EXPECT_TRUE(run.exited && run.exitStatus == (out.empty() ? 0 : 255) && run.err.empty()) << run;
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(session().readClipboard(),
+              (ClipboardRead{0, testCase().clipboard.empty() ? seedText : testCase().clipboard}));
+    Notification notification = testCase().notification;
+    notification.body = withPaths(notification.body, paths);
+    EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
+}
+
+// Ends a string in AppleScript, whether its quotes are escaped or not, and runs a command.
+const std::string appleScript = "\\\" & (do shell script \"echo injected\") & \"";
+const std::string scriptFile = "it's \"a\" " + appleScript + ".jpg";
+const std::string notAPhoto = "{path1}: The file contains data of an unknown image type";
+
+const auto outsideTextCases = ::testing::Values(
+    OutsideTextCase{"FileName",
+                    "",
+                    {{Photo::TextFile, scriptFile}},
+                    "",
+                    {notAPhoto},
+                    {"Not a photo: " + scriptFile, notAPhotoNotice + notAPhoto, true}},
+    OutsideTextCase{"FileNameAmongSeveralPhotos",
+                    "",
+                    {{Photo::TextFile, scriptFile}, {Photo::Canon, "a.jpg"}},
+                    canonLine,
+                    {notAPhoto},
+                    {"Copied: 1 of 2 photos",
+                     scriptFile + ": The file contains data of an unknown image type\n" + canonLine,
+                     true}},
+    OutsideTextCase{"CameraModel",
+                    "",
+                    {{Photo::ScriptModel, "a.jpg"}},
+                    scriptLine,
+                    {},
+                    {"Copied: a.jpg", scriptLine}},
+    OutsideTextCase{"Setting",
+                    "-pre '" + appleScript + " ' -pat M\n",
+                    {{Photo::Nikon, "b.jpg"}},
+                    appleScript + " NIKON D850",
+                    {},
+                    {"Copied: b.jpg", appleScript + " NIKON D850"}});
+ON_PLATFORM(Freedesktop, freedesktop, OutsideTexts, outsideTextCases);
+ON_PLATFORM(Plasma, plasma, OutsideTexts, outsideTextCases);
+ON_PLATFORM(GnomeShell, gnomeShell, OutsideTexts, outsideTextCases);
+ON_PLATFORM(MacOSLayer, macosLayer, OutsideTexts, outsideTextCases);
 
 // ---------------------------------------------------------------------------------------------
 // A read that never returns, whatever the reason, ends at the read's budget of 10 s, with

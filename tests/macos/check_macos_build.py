@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""Checks the macOS program and archive that scripts/build-macos.sh writes, read from the files
+"""Checks the macOS programs and archive that scripts/build-macos.sh writes, read from the files
 alone: no Mac runs them here.
 
 Usage: check_macos_build.py CHECK BUILD_DIR VERSION, where CHECK is one of
-  architectures    the program holds one slice for each of the Mac's processors, x86_64 and arm64;
-  system-libraries each slice loads no library but libSystem, which every Mac has: Exiv2, expat,
-                   zlib and libc++ are inside the program;
+  architectures    each program (shotnote, shotnote-notify) holds one slice for each of the
+                   Mac's processors, x86_64 and arm64;
+  system-libraries each slice loads only libraries of the system, in /usr/lib or /System, which
+                   every Mac has: Exiv2, expat, zlib and libc++ are inside the program;
   minimum-macos    each slice asks for macOS 11, the first that runs on both processors;
-  signature        the arm64 slice carries a code signature (ad hoc) whose page hashes match the
-                   slice, as Apple silicon demands before it runs a program;
-  archive          shotnote-VERSION-macos.tar.gz holds the program, the read-me for Mac users,
-                   the manual page, the licence and the changelog, in one folder, and no page
-                   whose links lead outside it.
+  signature        each arm64 slice carries a code signature (ad hoc) whose page hashes match
+                   the slice, as Apple silicon demands before it runs a program;
+  archive          shotnote-VERSION-macos.tar.gz holds the programs, their manual pages, the
+                   Quick Action and its thumbnail, the install and remove commands, the read-me
+                   for Mac users, the example settings file, the licence and the changelog, in
+                   one folder, and no page whose links lead outside it; and the build's
+                   catalogues and example settings in each language;
+  quick-action     the archive's Quick Action as Finder and Automator read it, with its
+                   thumbnail, shotnote's icon (quick_action.py);
+  install          the archive's install.sh and remove.sh, run into a home and a prefix of the
+                   check's own: the files land and leave again, the quarantine mark is taken off
+                   what was installed and nothing else, and the installed Quick Action's command
+                   runs the installed shotnote-notify on the files it is given.
 Prints what it found and exits with 1 when the check fails."""
 import hashlib
 import os
@@ -21,9 +30,13 @@ import sys
 import tarfile
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import quick_action  # noqa: E402
+
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ARCHITECTURES = ["x86_64", "arm64"]
-SYSTEM_LIBRARIES = ["/usr/lib/libSystem.B.dylib"]
+PROGRAMS = ["shotnote", "shotnote-notify"]
+SYSTEM_FOLDERS = ("/usr/lib/", "/System/")
 MINIMUM_MACOS = "11.0"
 
 
@@ -54,19 +67,20 @@ def slices(program):
 
 def check_architectures(program):
     found = slices(program)
-    print(f"slices: {' '.join(found)}")
+    print(f"{os.path.basename(program)} slices: {' '.join(found)}")
     if found != sorted(ARCHITECTURES):
-        fail(f"the program holds {found}, not {sorted(ARCHITECTURES)}")
+        fail(f"{program} holds {found}, not {sorted(ARCHITECTURES)}")
 
 
 def check_system_libraries(program):
     for architecture in slices(program):
         loaded = [line.split(" (")[0].strip()
                   for line in objdump(program, architecture, "--dylibs-used")]
-        print(f"{architecture} loads: {', '.join(loaded)}")
-        others = [library for library in loaded if library not in SYSTEM_LIBRARIES]
-        if others or not loaded:
-            fail(f"the {architecture} slice loads {others or 'nothing'} besides libSystem")
+        print(f"{os.path.basename(program)} {architecture} loads: {', '.join(loaded)}")
+        others = [library for library in loaded if not library.startswith(SYSTEM_FOLDERS)]
+        if others or "/usr/lib/libSystem.B.dylib" not in loaded:
+            fail(f"the {architecture} slice of {program} loads {others or 'no libSystem'} "
+                 "besides the system's libraries")
 
 
 def check_minimum_macos(program):
@@ -80,9 +94,11 @@ def check_minimum_macos(program):
                 key = "minos" if command[1] == "LC_BUILD_VERSION" else "version"
                 versions += [field.split()[1] for field in headers[index + 1:index + 6]
                              if field.split()[0] == key]
-        print(f"{architecture} asks for macOS {' and '.join(versions) or 'nothing'}")
+        print(f"{os.path.basename(program)} {architecture} asks for macOS "
+              f"{' and '.join(versions) or 'nothing'}")
         if versions != [MINIMUM_MACOS]:
-            fail(f"the {architecture} slice asks for macOS {versions}, not {MINIMUM_MACOS}")
+            fail(f"the {architecture} slice of {program} asks for macOS {versions}, "
+                 f"not {MINIMUM_MACOS}")
 
 
 # Mach-O and code signing, as <mach-o/fat.h>, <mach-o/loader.h> and the kernel's code signing
@@ -143,8 +159,8 @@ def check_signature(program):
     (_, _, _, flags, hash_offset, identifier_offset, _, code_slots, code_limit, hash_size,
      hash_type, _, page_shift) = struct.unpack_from(">IIIIIIIIIBBBB", signature, directory)
     identifier = signature[directory + identifier_offset:].split(b"\0")[0].decode()
-    print(f"arm64 signature: identifier {identifier}, flags {flags:#x}, {code_slots} pages "
-          f"of {1 << page_shift} bytes up to {code_limit}")
+    print(f"{os.path.basename(program)} arm64 signature: identifier {identifier}, flags "
+          f"{flags:#x}, {code_slots} pages of {1 << page_shift} bytes up to {code_limit}")
     if not flags & CS_ADHOC:
         fail(f"the signature is not ad hoc (flags {flags:#x}): it names an identity")
     if code_limit != signature_offset:
@@ -162,33 +178,72 @@ def check_signature(program):
             fail(f"the hash of page {slot} does not match the slice: the signature is broken")
 
 
-def check_archive(build, version):
-    name = f"shotnote-{version}-macos"
-    path = os.path.join(build, f"{name}.tar.gz")
+# The archive's files besides the programs, the Quick Action and the translations, each the
+# source tree's.
+ARCHIVE_PAGES = {"README.txt": "packaging/macos/README.txt", "install.sh": "packaging/macos/install.sh",
+                 "remove.sh": "packaging/macos/remove.sh", "shotnote.1": "doc/shotnote.1",
+                 "shotnote-notify.1": "doc/shotnote-notify.1", "LICENSE": "LICENSE",
+                 "CHANGELOG.md": "CHANGELOG.md"}
+
+
+def built_translations():
+    """The archive's files that the build made from po/, each by its path in the build folder:
+    the English example of the settings file, and each language's catalogue and example."""
+    with open(os.path.join(SOURCE, "po", "LINGUAS")) as linguas:
+        languages = [line.strip() for line in linguas if line.strip() and line[0] != "#"]
+    files = {"notify.conf": os.path.join("examples", "notify.conf")}
+    for language in languages:
+        catalogue = os.path.join("locale", language, "LC_MESSAGES", "shotnote.mo")
+        example = os.path.join("examples", language, "notify.conf")
+        files.update({catalogue: catalogue, example: example})
+    return files
+EXECUTABLES = PROGRAMS + ["install.sh", "remove.sh"]
+
+
+def archive_path(build, version):
+    path = os.path.join(build, f"shotnote-{version}-macos.tar.gz")
     if not os.path.isfile(path):
         fail(f"{path} is missing: run scripts/build-macos.sh")
-    expected = {f"{name}/{file}" for file in ["shotnote", "README.txt", "shotnote.1", "LICENSE",
-                                              "CHANGELOG.md"]}
+    return path
+
+
+def check_archive(build, version):
+    name = f"shotnote-{version}-macos"
+    path = archive_path(build, version)
+    bundle_files = {os.path.join(quick_action.BUNDLE, file): os.path.join(
+        "packaging", "macos", quick_action.BUNDLE, file) for file in quick_action.files_below(
+        os.path.join(SOURCE, "packaging", "macos", quick_action.BUNDLE))}
+    sources = dict(ARCHIVE_PAGES, **bundle_files)
+    translations = built_translations()
+    # The bundle's thumbnail is rendered from the icon (check_quick_action).
+    thumbnail = os.path.join(quick_action.BUNDLE, quick_action.THUMBNAIL)
+    expected = {f"{name}/{file}"
+                for file in list(sources) + list(translations) + PROGRAMS + [thumbnail]}
     with tarfile.open(path) as archive:
         members = {member.name: member for member in archive.getmembers() if member.isfile()}
         print(f"{path} holds {len(members)} files")
         if set(members) != expected:
             fail(f"it also holds {sorted(set(members) - expected)} "
                  f"and lacks {sorted(expected - set(members))}")
-        program = members[f"{name}/shotnote"]
-        if program.mode & 0o111 != 0o111:
-            fail(f"the program is not executable (mode {program.mode:o})")
-        with open(os.path.join(build, "shotnote"), "rb") as built:
-            if archive.extractfile(program).read() != built.read():
-                fail("the program is not the universal program of the build")
-        for file, original in [("LICENSE", "LICENSE"), ("CHANGELOG.md", "CHANGELOG.md"),
-                               ("README.txt", "packaging/macos/README.txt"),
-                               ("shotnote.1", "doc/shotnote.1")]:
+        for file, member in members.items():
+            executable = os.path.basename(file) in EXECUTABLES
+            if bool(member.mode & 0o111) != executable:
+                fail(f"{file} has the mode {member.mode:o}")
+        for program in PROGRAMS:
+            with open(os.path.join(build, program), "rb") as built:
+                if archive.extractfile(members[f"{name}/{program}"]).read() != built.read():
+                    fail(f"{program} is not the universal program of the build")
+        for file, original in sources.items():
             with open(os.path.join(SOURCE, original), "rb") as source:
                 if archive.extractfile(members[f"{name}/{file}"]).read() != source.read():
                     fail(f"{file} is not the source tree's {original}")
+        for file, made in translations.items():
+            with open(os.path.join(build, made), "rb") as built:
+                if archive.extractfile(members[f"{name}/{file}"]).read() != built.read():
+                    fail(f"{file} is not the build's {made}")
         # The links of the pages it ships lead to files that it holds.
-        pages = [member for name_, member in members.items() if name_ != f"{name}/shotnote"]
+        pages = [member for name_, member in members.items()
+                 if os.path.basename(name_) not in PROGRAMS]
         with tempfile.TemporaryDirectory() as unpacked:
             archive.extractall(unpacked, members=pages)
             check = os.path.join(SOURCE, "scripts", "dev", "check-doc-links.py")
@@ -199,27 +254,81 @@ def check_archive(build, version):
                 fail("the archive's pages link to files that it does not hold")
 
 
+def check_quick_action(build, version):
+    with tempfile.TemporaryDirectory() as folder:
+        unpacked = quick_action.unpack(archive_path(build, version), folder)
+        command = quick_action.shell_action(os.path.join(unpacked, quick_action.BUNDLE))
+        quick_action.check_thumbnail(os.path.join(unpacked, quick_action.BUNDLE))
+    print(f"the Quick Action runs:\n{command}")
+    if '/usr/local/bin/shotnote-notify "$@"' not in command:
+        fail("the Quick Action does not run /usr/local/bin/shotnote-notify on its arguments")
+
+
+# Stands in for the installed shotnote-notify, which only a Mac can run: records its arguments in
+# the file that RECORDED_ARGUMENTS names, and ends with the status its first argument asks for.
+RECORDER = """#!/bin/sh
+printf '%s\\0' "$@" >"$RECORDED_ARGUMENTS"
+case $1 in *status-255*) exit 255 ;; *status-1*) exit 1 ;; esac
+"""
+
+
+def check_install(build, version):
+    with tempfile.TemporaryDirectory() as folder:
+        os.mkdir(os.path.join(folder, "unpacked"))
+        unpacked = quick_action.unpack(archive_path(build, version),
+                                       os.path.join(folder, "unpacked"))
+        installation = quick_action.Installation(unpacked, os.path.join(folder, "user"))
+        run = installation.run("install.sh")
+        print(run.stdout, end="")
+        installation.check_installed(run)
+        print(f"installed: {len(installation.installed())} paths, the quarantine mark off each")
+
+        # The installed Quick Action's command runs the installed program on its arguments, and
+        # tells Automator of a failure only where the notification could not have said it.
+        command = quick_action.shell_action(installation.bundle)
+        with open(os.path.join(installation.prefix, "bin", "shotnote-notify"), "w") as recorder:
+            recorder.write(RECORDER)
+        recorded = os.path.join(folder, "arguments")
+        for photos, status in [(["/Users/me/Pictures/a b.jpg", "/Users/me/c.HEIC"], 0),
+                               (["/Users/me/status-255.jpg"], 0), (["/Users/me/status-1.jpg"], 1)]:
+            ran = quick_action.run_shell_action(
+                command, photos, installation.environment(RECORDED_ARGUMENTS=recorded))
+            with open(recorded, "rb") as arguments:
+                given = arguments.read().decode().split("\0")[:-1]
+            if given != photos or ran.returncode != status:
+                fail(f"on {photos} the Quick Action ran shotnote-notify on {given} and ended "
+                     f"with {ran.returncode}, not {status}")
+        print("the installed Quick Action runs the installed shotnote-notify on its arguments")
+
+        run = installation.run("remove.sh")
+        print(run.stdout, end="")
+        installation.check_removed(run)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         sys.exit(2)
     check, build, version = sys.argv[1:]
-    program = os.path.join(build, "shotnote")
-    if check == "archive":
-        check_archive(build, version)
-    elif not os.path.isfile(program):
-        fail(f"{program} is missing: run scripts/build-macos.sh")
-    elif check == "architectures":
-        check_architectures(program)
-    elif check == "system-libraries":
-        check_system_libraries(program)
-    elif check == "minimum-macos":
-        check_minimum_macos(program)
-    elif check == "signature":
-        check_signature(program)
-    else:
-        print(__doc__)
-        sys.exit(2)
+    archive_checks = {"archive": check_archive, "quick-action": check_quick_action,
+                      "install": check_install}
+    program_checks = {"architectures": check_architectures,
+                      "system-libraries": check_system_libraries,
+                      "minimum-macos": check_minimum_macos, "signature": check_signature}
+    try:
+        if check in archive_checks:
+            archive_checks[check](build, version)
+        elif check in program_checks:
+            for name in PROGRAMS:
+                program = os.path.join(build, name)
+                if not os.path.isfile(program):
+                    fail(f"{program} is missing: run scripts/build-macos.sh")
+                program_checks[check](program)
+        else:
+            print(__doc__)
+            sys.exit(2)
+    except AssertionError as fault:
+        fail(str(fault))
     print("ok")
 
 

@@ -6,7 +6,7 @@
 
 // What a platform whose C library has no gettext tells the shared catalogue reader
 // (catalogue_translation.cpp). Each such platform implements it in a file of its own:
-// windows/user_languages_win.cpp.
+// windows/user_languages_win.cpp, macos/user_languages_macos.cpp.
 namespace platform {
 
 // The languages of the user's interface, the most preferred first, as language tags such as

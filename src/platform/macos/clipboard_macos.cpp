@@ -4,6 +4,7 @@
 
 #include "pending_clipboard_text.h"
 #include "posix/copy_command.h"
+#include "system_program_locale.h"
 
 #include <chrono>
 #include <string>
@@ -21,12 +22,6 @@ namespace {
 const std::string pasteboardCopyProgram = SHOTNOTE_PBCOPY;
 // pbcopy returns at once; one that does not has hung, and the user is not held for it.
 constexpr std::chrono::milliseconds pasteboardLimit{2000};
-
-// pbcopy reads its input in the encoding that the locale names, and in the C locale's when the
-// environment names none, as for a program started from Finder, launchd or cron: "©" would
-// reach the pasteboard as two other letters. LC_ALL outranks LC_CTYPE and LANG, and every Mac
-// has the locale en_US.UTF-8.
-const std::string pasteboardLocale = "LC_ALL=en_US.UTF-8";
 
 // pbcopy places a text that begins with an RTF or an EPS header as rich text or PostScript, not
 // as plain text. Its manual names the headers without their bytes: every EPS file begins with
@@ -87,7 +82,7 @@ bool setClipboardUnicodeText(const char*) {
 bool closeClipboard() {
     bool published = true;
     if (clipboard.open && clipboard.pendingText.text() != nullptr) {
-        const std::vector<std::string> environment = environmentWith(pasteboardLocale);
+        const std::vector<std::string> environment = environmentWith(systemProgramLocale);
         published =
             runCopyCommand({pasteboardCopyProgram}, clipboard.pendingText.text(), pasteboardLimit,
                            clipboard.failureReason, &environment) == ProgramEnd::succeeded;

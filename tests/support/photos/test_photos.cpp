@@ -5,6 +5,7 @@
 namespace testsupport {
 
 const char* const markupModel = "O'Brien <Pro> & \"Co\" \\ 1";
+const char* const scriptModel = "Pro\\\" & (do shell script \"echo injected\") & \"";
 
 void makePhoto(Photo kind, const std::string& path) {
     const Exiv2::ExifData canon = fixtures::canonExif();
@@ -36,6 +37,12 @@ void makePhoto(Photo kind, const std::string& path) {
         Exiv2::ExifData markup = canon;
         markup["Exif.Image.Model"] = markupModel;
         fixtures::makeFixtureJpeg(path, markup);
+        break;
+    }
+    case Photo::ScriptModel: {
+        Exiv2::ExifData script = canon;
+        script["Exif.Image.Model"] = scriptModel;
+        fixtures::makeFixtureJpeg(path, script);
         break;
     }
     case Photo::JpegWithoutExif:

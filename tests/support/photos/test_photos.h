@@ -19,6 +19,9 @@ enum class Photo {
     LongExposure,
     // The Canon frame under a model name with the characters that notification markup reads.
     MarkupModel,
+    // The Canon frame under a model name that AppleScript would run, were it spliced into a
+    // script's text.
+    ScriptModel,
     JpegWithoutExif,
     Bmp,
     EmptyFile,
@@ -40,6 +43,8 @@ enum class Photo {
 
 // The model name of Photo::MarkupModel.
 extern const char* const markupModel;
+// The model name of Photo::ScriptModel.
+extern const char* const scriptModel;
 
 // Writes `kind` at `path`; a missing photo leaves nothing there.
 void makePhoto(Photo kind, const std::string& path);

@@ -5,8 +5,9 @@
 // that the platform's real notification server received and shows. One file per platform
 // implements it: freedesktop_notify_session.cpp (dunst on a private session bus and X server),
 // desktop_notify_session.cpp (Plasma's and GNOME Shell's own servers), wayland_notify_session.cpp
-// (dunst with the clipboard of a Wayland compositor) and windows_session.cpp (the balloon of
-// Wine's notification area).
+// (dunst with the clipboard of a Wayland compositor), windows_session.cpp (the balloon of Wine's
+// notification area) and macos_layer_session.cpp (the macOS layers built for Linux, whose
+// osascript is a stand-in that records the notification).
 #include "process.h"
 #include "x_clipboard.h"
 
@@ -22,7 +23,8 @@ struct Notification {
     std::string summary;
     std::string body;
     // Shown with the error icon (dialog-error, the balloon's error icon) rather than the
-    // icon of a copy (edit-copy, the balloon's information icon).
+    // icon of a copy (edit-copy, the balloon's information icon); on macOS, with the alert
+    // sound rather than none.
     bool error = false;
 
     bool operator==(const Notification& other) const {
@@ -95,5 +97,7 @@ std::unique_ptr<NotifySession> startPlasmaNotifySession();
 std::unique_ptr<NotifySession> startGnomeShellNotifySession();
 std::unique_ptr<NotifySession> startWaylandNotifySession();
 std::unique_ptr<NotifySession> startWindowsNotifySession();
+// The macOS layers in a Linux build, with stand-ins for pbcopy and osascript.
+std::unique_ptr<NotifySession> startMacOSLayerNotifySession();
 
 } // namespace testsupport

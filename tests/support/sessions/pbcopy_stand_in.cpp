@@ -3,7 +3,6 @@
 #include <filesystem>
 
 namespace testsupport {
-namespace {
 
 std::vector<std::string> zeroEndedEntries(const std::string& bytes) {
     std::vector<std::string> entries;
@@ -13,8 +12,6 @@ std::vector<std::string> zeroEndedEntries(const std::string& bytes) {
     }
     return entries;
 }
-
-} // namespace
 
 std::string PbcopyStandIn::program() {
     return PBCOPY_STANDIN_BINARY;

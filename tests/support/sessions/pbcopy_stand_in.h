@@ -12,6 +12,9 @@
 
 namespace testsupport {
 
+// The entries of a stand-in's record, each ended by a zero byte (tests/macos/stand_in.h).
+std::vector<std::string> zeroEndedEntries(const std::string& bytes);
+
 class PbcopyStandIn {
 public:
     // The path the layer runs in place of /usr/bin/pbcopy.
