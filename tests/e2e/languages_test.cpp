@@ -313,6 +313,8 @@ const ShotnoteCase shotnoteCases[] = {
      {"-pre", "[", "-post", "]", "-sep", ";", "-pat", "lfe"},
      "[6.9 mm ; F1.9 ; 2.5 s]",
      ""},
+    // The pattern's letters in either case, also where the capital of i is İ.
+    {"LowerCaseLetters", Photo::Canon, {"-pat", "mi"}, "Canon EOS 40D | ISO 100", ""},
     {"EntryMissing", Photo::CanonWithoutIso, {"-pat", "MI"}, "", "Value not set"},
     {"NoExif", Photo::JpegWithoutExif, {}, "", "{path}: No Exif data found in the file"},
     {"NoSuchFile",
@@ -415,7 +417,8 @@ TEST_P(InEveryLocale, ShotnoteNotifyWritesItsLinesAsInC) {
 // decimal comma; Japanese; and C.UTF-8 itself.
 INSTANTIATE_TEST_SUITE_P(Freedesktop, InEveryLocale,
                          ::testing::Values("C.UTF-8", "de_DE.UTF-8", "de_CH.UTF-8", "fr_FR.UTF-8",
-                                           "pl_PL.UTF-8", "ja_JP.UTF-8", "sv_SE.UTF-8"),
+                                           "pl_PL.UTF-8", "ja_JP.UTF-8", "sv_SE.UTF-8",
+                                           "tr_TR.UTF-8"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -7,9 +7,9 @@
 set -euo pipefail
 folder="${1:?the folder of the locales}"
 # German, Swiss German (a region without a catalogue of its own), French, Japanese and Polish
-# (shotnote's languages tried), Swedish (a language without a catalogue); all but Japanese
-# write numbers with a decimal comma.
-locales=(de_DE de_CH fr_FR ja_JP pl_PL sv_SE)
+# (shotnote's languages tried), Swedish (a language without a catalogue) and Turkish, whose
+# capital of i is İ; all but Japanese write numbers with a decimal comma.
+locales=(de_DE de_CH fr_FR ja_JP pl_PL sv_SE tr_TR)
 
 if [[ ! -d /usr/share/i18n/locales ]]; then
     echo "make_test_locales: /usr/share/i18n/locales is missing: install the package locales" >&2
