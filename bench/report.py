@@ -113,19 +113,25 @@ def right_click(work):
     """The right-click run, shotnote-notify with a real notification server, against shotnote on
     the same photo, from the alternating rounds of bench/alternate.py, and its target."""
     times = medians(work / "right-click.json")
-    ratio = times["shotnote-notify"] / times["shotnote"]
-    answered = times["shotnote-notify, tail"] / times["shotnote"]
+    ratio = times["shotnote-notify-de"] / times["shotnote"]
+    english = times["shotnote-notify"] / times["shotnote"]
+    answered = times["shotnote-notify-de, tail"] / times["shotnote"]
     print(f"{'run':50}  median ms")
     print(f"{'-' * 50}  ---------")
     print(f"{'shotnote small.jpg':50}  {times['shotnote']:9.2f}")
-    print(f"{'shotnote-notify small.jpg, dunst':50}  {times['shotnote-notify']:9.2f}")
+    print(f"{'shotnote-notify small.jpg, dunst, in English':50}  {times['shotnote-notify']:9.2f}")
     print(f"{'  until dunst has answered the notification':50}  "
           f"{times['shotnote-notify, tail']:9.2f}")
+    print(f"{'shotnote-notify small.jpg, dunst, in German':50}  {times['shotnote-notify-de']:9.2f}")
+    print(f"{'  until dunst has answered the notification':50}  "
+          f"{times['shotnote-notify-de, tail']:9.2f}")
     print("medians of 41 alternating rounds after 3 of warm-up (bench/alternate.py), on X11, with")
-    print("dunst on a private session bus; each run's notification answered before the next run")
-    print(f"(until answered: {answered:.2f} x shotnote)")
+    print("dunst on a private session bus; each run's notification answered before the next run;")
+    print("in German: the installed tree, with its catalogues, under de_DE.UTF-8")
+    print(f"(in English: {english:.2f} x shotnote; in German until answered: {answered:.2f} x)")
     print()
-    return [(ratio <= 1.5, f"the right-click run takes {ratio:.2f} x shotnote on the same photo <= 1.5")]
+    return [(ratio <= 1.5,
+             f"the right-click run in German takes {ratio:.2f} x shotnote on the same photo <= 1.5")]
 
 
 def machine():

@@ -162,6 +162,11 @@ python3 bench/alternate.py "$work/managers.json" 41 \
 # shotnote-notify keeps the id by which each notification replaces the previous one. Its run
 # returns once the line is on the clipboard, and a process of its own waits for dunst's answer:
 # that process has ended before the next run starts, and the time until then is shown as well.
+# Every run has a German desktop's locale (compiled as the tests compile it): the build's
+# shotnote-notify finds no catalogues and speaks English, that of the tree installed from the
+# same build finds the German one below the tree, as an installed program does.
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+bash tests/support/make_test_locales.sh "$build/locales"
 notify_home=$(mktemp -d "$work/home-XXXXXX")
 mkdir -m 700 "$notify_home/run"
 exec 5< <(exec dbus-daemon --config-file=tests/support/notifications/private-bus.conf --nofork --print-address=1 \
@@ -183,10 +188,13 @@ for _ in $(seq 300); do
 done
 notifications_owned || { echo "dunst did not take org.freedesktop.Notifications" >&2; exit 1; }
 echo "Timing the right-click run..."
-env -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="$notify_home/run" \
+env -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 \
+    LOCPATH="$build/locales:/usr/lib/locale" DBUS_SESSION_BUS_ADDRESS="$bus_address" \
+    XDG_RUNTIME_DIR="$notify_home/run" \
     python3 bench/alternate.py "$work/right-click.json" 41 \
     shotnote "$build/shotnote $photo" \
-    shotnote-notify:0:tail "$build/shotnote-notify $photo"
+    shotnote-notify:0:tail "$build/shotnote-notify $photo" \
+    shotnote-notify-de:0:tail "$work/installed/bin/shotnote-notify $photo"
 # Neither draws nor waits on anything while the Wayland runs are timed.
 kill "$dunst_pid" "$bus_pid"
 

@@ -31,8 +31,8 @@ shotnote_bash_completions_dir(SHOTNOTE_BASH_COMPLETIONS_DIR)
 # The program of the desktop entry, built where freedesktop notifications exist.
 if(TARGET shotnote-notify)
   install(TARGETS shotnote-notify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # An example of its settings file, to copy to ~/.config/shotnote/notify.conf.
-  install(FILES packaging/common/notify.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # The examples of its settings file, to copy to ~/.config/shotnote/notify.conf, come with
+  # the translations (cmake/translations.cmake).
 
   # "Copy shooting data" on the context menu of photos in the file managers that read such
   # items from a system folder: Dolphin's service menu, Nemo's action, and an extension of
@@ -45,13 +45,20 @@ if(TARGET shotnote-notify)
     "image/x-canon-crw;image/x-adobe-dng;image/x-nikon-nef;image/x-pentax-pef;"
     "image/x-sony-arw;image/x-sony-sr2;image/x-samsung-srw;image/x-olympus-orf;"
     "image/x-panasonic-rw2;image/x-minolta-mrw;image/x-fuji-raf;")
+  # Dolphin's and Nemo's get their translated keys, Name and Comment, at build time
+  # (cmake/translations.cmake); the extensions look their texts up in the catalogues when the
+  # file manager asks for its items.
+  set(translated_items)
   foreach(item "dolphin/shotnote.desktop|${CMAKE_INSTALL_DATADIR}/kio/servicemenus"
                "nemo/shotnote.nemo_action|${CMAKE_INSTALL_DATADIR}/nemo/actions")
     string(REPLACE "|" ";" item "${item}")
     list(GET item 0 file)
     list(GET item 1 destination)
-    configure_file(packaging/linux/file-managers/${file}.in file-managers/${file} @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file} DESTINATION ${destination})
+    set(built ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file})
+    configure_file(packaging/linux/file-managers/${file}.in ${built}.untranslated @ONLY)
+    shotnote_translated_desktop_file(${built}.untranslated ${built})
+    list(APPEND translated_items ${built})
+    install(FILES ${built} DESTINATION ${destination})
   endforeach()
   # One extension for both, which differ in the name of their module and of their folder.
   # python-caja reads the system's extensions from its own prefix's folder alone
@@ -67,14 +74,26 @@ if(TARGET shotnote-notify)
       set(extensions_folder nautilus-python/extensions)
     endif()
     string(TOLOWER ${SHOTNOTE_FILE_MANAGER_MODULE} file_manager)
+    file(RELATIVE_PATH SHOTNOTE_CATALOGUES_FROM_EXTENSIONS
+         ${CMAKE_INSTALL_FULL_DATADIR}/${extensions_folder} ${CMAKE_INSTALL_FULL_LOCALEDIR})
     set(extension ${CMAKE_CURRENT_BINARY_DIR}/file-managers/${file_manager}/shotnote.py)
     configure_file(packaging/linux/file-managers/nautilus-caja/shotnote.py.in ${extension} @ONLY)
     install(FILES ${extension} DESTINATION ${CMAKE_INSTALL_DATADIR}/${extensions_folder})
   endforeach()
   # Thunar reads custom actions only from each user's own uca.xml: the command that a user runs
-  # to add the action there, or to remove it.
+  # to add the action there, or to remove it, with the action's texts in every language.
   install(PROGRAMS packaging/linux/file-managers/thunar/shotnote-thunar-action
           DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(thunar_texts ${CMAKE_CURRENT_BINARY_DIR}/file-managers/thunar/shotnote.uca.xml)
+  shotnote_translated_xml_file(
+    ${PROJECT_SOURCE_DIR}/packaging/linux/file-managers/thunar/shotnote.uca.xml.in ${thunar_texts})
+  install(FILES ${thunar_texts} DESTINATION ${CMAKE_INSTALL_DATADIR}/shotnote)
+  # The desktop entry, translated as the file managers' items are.
+  set(desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/shotnote.desktop)
+  shotnote_translated_desktop_file(${PROJECT_SOURCE_DIR}/packaging/linux/shotnote.desktop
+                                   ${desktop_entry})
+  add_custom_target(translated_files ALL DEPENDS ${translated_items} ${thunar_texts}
+                                                 ${desktop_entry})
   set(SHOTNOTE_MAN_PAGE_NAMES shotnote shotnote-notify shotnote-thunar-action)
 else()
   set(SHOTNOTE_MAN_PAGE_NAMES shotnote)
@@ -98,7 +117,9 @@ add_custom_target(man_page ALL DEPENDS ${SHOTNOTE_MAN_PAGES})
 install(FILES ${SHOTNOTE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/linux/shotnote.bash-completion DESTINATION ${SHOTNOTE_BASH_COMPLETIONS_DIR}
   RENAME shotnote)
-install(FILES packaging/linux/shotnote.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+if(TARGET shotnote-notify)
+  install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 # Its icon, which the entry and the notifications name, in the freedesktop icon theme.
 install(FILES ${SHOTNOTE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size IN LISTS SHOTNOTE_ICON_SIZES)

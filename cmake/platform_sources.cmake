@@ -5,13 +5,23 @@
 #   SHOTNOTE_PLATFORM_LIBS          what that layer links
 #   SHOTNOTE_MACOS_PLATFORM_SOURCES the macOS layer, which the tests also build on Linux with a
 #                                   stand-in for pbcopy (tests/macos)
-#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit and settings file
+#   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit, settings file and
+#                                   translations
+#   SHOTNOTE_NOTIFY_INCLUDES        the folders of their headers beyond src and src/platform
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 #   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
 #                                   processes that Explorer starts for a selection
-#   SHOTNOTE_MACOS_NOTIFY_SOURCES   the macOS notification (through osascript) and settings
-#                                   file, which the tests also build on Linux with a stand-in
-#                                   for osascript (tests/macos)
+#   SHOTNOTE_MACOS_NOTIFY_SOURCES   the macOS notification (through osascript), settings file
+#                                   and translations, which the tests also build on Linux with
+#                                   stand-ins for osascript and CoreFoundation (tests/macos)
+
+# shotnote's own reader of message catalogues, where the C library has no gettext: the
+# platform's file of catalogue/user_languages.h names the user's languages.
+set(catalogue_sources
+  src/platform/catalogue/plural_rule.cpp
+  src/platform/catalogue/message_catalogue.cpp
+  src/platform/catalogue/catalogue_languages.cpp
+  src/platform/catalogue/catalogue_translation.cpp)
 
 # What POSIX systems share: the console, the deadline of a read, and starting and waiting for a
 # program.
@@ -21,15 +31,17 @@ set(posix_sources
   src/platform/posix/spawned_program.cpp
   src/platform/posix/copy_command.cpp)
 
-# The macOS layers. The part of the translations' lookup that takes the user's preferred
-# language from CoreFoundation (a program started from Finder has no LANG) belongs here too.
+# The macOS layers. The translations are looked up by shotnote's own reader, in the user's
+# preferred languages from CoreFoundation (a program started from Finder has no LANG).
 set(SHOTNOTE_MACOS_PLATFORM_SOURCES ${posix_sources}
   src/platform/pending_clipboard_text.cpp
   src/platform/posix/anonymous_file_posix.cpp
   src/platform/macos/clipboard_macos.cpp)
 set(SHOTNOTE_MACOS_NOTIFY_SOURCES
   src/notify/notification_macos.cpp
-  src/notify/settings_location_macos.cpp)
+  src/notify/settings_location_macos.cpp
+  ${catalogue_sources}
+  src/platform/macos/user_languages_macos.cpp)
 
 if(WIN32)
   set(SHOTNOTE_PLATFORM_SOURCES
@@ -38,13 +50,17 @@ if(WIN32)
     src/platform/windows/deadline_win.cpp)
   set(SHOTNOTE_PLATFORM_LIBS user32 kernel32)
   set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp
-    src/notify/explorer_selection_win.cpp)
+    src/notify/explorer_selection_win.cpp
+    ${catalogue_sources}
+    src/platform/windows/user_languages_win.cpp)
+  set(SHOTNOTE_NOTIFY_INCLUDES src/platform/catalogue)
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main_win.cpp)
   set(SHOTNOTE_NOTIFY_LIBS shell32 user32)
 elseif(APPLE)
   set(SHOTNOTE_PLATFORM_SOURCES ${SHOTNOTE_MACOS_PLATFORM_SOURCES})
   set(SHOTNOTE_PLATFORM_LIBS)
   set(SHOTNOTE_NOTIFY_SOURCES ${SHOTNOTE_MACOS_NOTIFY_SOURCES})
+  set(SHOTNOTE_NOTIFY_INCLUDES src/platform/catalogue)
   set(SHOTNOTE_NOTIFY_LIBS)
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 else()
@@ -77,7 +93,8 @@ else()
   set(SHOTNOTE_NOTIFY_SOURCES
     src/notify/notification_freedesktop.cpp
     src/notify/notification_id_file.cpp
-    src/notify/notification_watch.cpp)
+    src/notify/notification_watch.cpp
+    src/platform/linux/translation_linux.cpp)
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
   set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)

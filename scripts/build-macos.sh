@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds shotnote for macOS 11 or later on Debian, as root: build-macos/shotnote and
 # build-macos/shotnote-notify, each one universal program for both of the Mac's processors
-# (x86_64 and arm64) that needs no library besides the system's own, and the release archive
+# (x86_64 and arm64) that needs no library besides the system's own, their translations
+# (build-macos/locale, build-macos/examples), and the release archive
 # build-macos/shotnote-<version>-macos.tar.gz (packaging/macos/make-archive.sh). The tests labelled macos check them (ctest -L macos).
 # Installs what is missing first.
 #
@@ -127,6 +128,13 @@ for program in "${programs[@]}"; do
     done
     "$lipo" -create "${slices[@]}" -output "$build/$program"
 done
+
+# The translations, the same for both processors: the catalogues and the example settings in
+# each language, in build-macos/locale and build-macos/examples.
+quietly "$build/translations-build.log" cmake --build "$build/arm64" -j2 \
+    --target catalogues settings_examples
+rm -rf "$build/locale" "$build/examples"
+cp -R "$build/arm64/locale" "$build/arm64/examples" "$build/"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/arm64/CMakeCache.txt")"
 bash packaging/macos/make-archive.sh "$build" "$version" "$build"

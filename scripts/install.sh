@@ -95,14 +95,19 @@ before=$(mktemp)
 build=$(mktemp -d /var/tmp/shotnote-package.XXXXXX)
 brought=""
 # Removes the build tools that this run installed, with the packages they brought, less what
-# shotnote needs.
+# shotnote needs: a build tool that the installed package depends on stays (python3, which
+# writes the translated examples in the build and runs the Thunar command and the file
+# managers' extensions), with what it brought.
 remove_brought_tools() {
     if [[ -z $brought ]]; then
         echo "No build tools to remove: this run installed none."
         return
     fi
-    local removable
-    mapfile -t removable < <(apt-get -s remove --autoremove "${missing[@]}" |
+    local needed tools removable
+    needed=$(dpkg-query -W -f='${Depends}' shotnote 2>/dev/null | tr ',|' '\n\n' |
+        sed 's/(.*//; s/:.*//; s/ //g' | sort -u)
+    mapfile -t tools < <(printf '%s\n' "${missing[@]}" | sort | comm -23 - <(printf '%s\n' "$needed"))
+    mapfile -t removable < <(apt-get -s remove --autoremove "${tools[@]}" |
         awk '/^Remv / {print $2}' | sort | comm -12 - <(printf '%s\n' "$brought"))
     echo "Removing the build tools again: ${removable[*]}"
     apt-get remove -y "${removable[@]}"

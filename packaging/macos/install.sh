@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs shotnote on this Mac from the unpacked archive that holds this script, for the user
 # who runs it, in Terminal, without sudo:
-#   - shotnote and shotnote-notify into /usr/local/bin and their manual pages into
-#     /usr/local/share/man/man1 (through sudo, which asks for the password, where the user
+#   - shotnote and shotnote-notify into /usr/local/bin, their manual pages into
+#     /usr/local/share/man/man1 and the catalogues of the notification's texts in each language
+#     into /usr/local/share/locale (through sudo, which asks for the password, where the user
 #     cannot write there);
 #   - the Quick Action "Copy shooting data" into ~/Library/Services, for Finder;
 #   - and removes the quarantine mark of a download from what it installed, and from nothing else.
@@ -71,7 +72,16 @@ fi
 
 bin=$prefix/bin
 man1=$prefix/share/man/man1
+locale=$prefix/share/locale
 services=$HOME/Library/Services
+# The languages of the archive's catalogues, locale/<language>/LC_MESSAGES/shotnote.mo.
+catalogue=LC_MESSAGES/shotnote.mo
+languages=
+for path in "$here"/locale/*/"$catalogue"; do
+    [ -e "$path" ] || continue
+    path=${path%/"$catalogue"}
+    languages="$languages ${path##*/}"
+done
 
 # Whether the user can make or change the folder: it, or its nearest parent that exists, is
 # writable.
@@ -86,7 +96,7 @@ writable() {
 # Commands on the prefix's folders run through sudo where the user cannot write there, as in
 # /usr/local on a Mac without Homebrew.
 as_admin=
-if ! writable "$bin" || ! writable "$man1"; then
+if ! writable "$bin" || ! writable "$man1" || ! writable "$locale"; then
     say "$prefix belongs to the administrator: sudo asks for your password"
     as_admin=sudo
 fi
@@ -110,9 +120,12 @@ if [ "$action" = remove ]; then
     for name in $pages; do
         $as_admin rm -f "$man1/$name"
     done
+    for language in $languages; do
+        $as_admin rm -f "$locale/$language/$catalogue"
+    done
     rm -rf "${services:?}/$quick_action"
     say "removed shotnote and shotnote-notify from $bin, their manual pages from $man1," \
-        "and \"Copy shooting data\" from $services"
+        "their catalogues from $locale and \"Copy shooting data\" from $services"
     exit 0
 fi
 
@@ -128,6 +141,11 @@ for name in $pages; do
     $as_admin install -m 644 "$here/$name" "$man1/$name"
     unquarantine "$as_admin" "$man1/$name"
 done
+for language in $languages; do
+    $as_admin mkdir -p "$locale/$language/LC_MESSAGES"
+    $as_admin install -m 644 "$here/locale/$language/$catalogue" "$locale/$language/$catalogue"
+    unquarantine "$as_admin" "$locale/$language/$catalogue"
+done
 
 # The Quick Action anew, its command naming the shotnote-notify just installed.
 mkdir -p "$services"
@@ -141,5 +159,6 @@ find "$services/$quick_action" | while IFS= read -r path; do
     unquarantine "" "$path"
 done
 
-say "shotnote and shotnote-notify are in $bin, their manual pages in $man1"
+say "shotnote and shotnote-notify are in $bin, their manual pages in $man1, their catalogues" \
+    "in $locale"
 say "\"Copy shooting data\" is in $services: right-click photos in Finder, then Quick Actions"

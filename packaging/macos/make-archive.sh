@@ -5,13 +5,19 @@
 # shooting data" (an Automator workflow bundle, with shotnote's icon as its Quick Look
 # thumbnail), the commands that install and remove them
 # (install.sh, remove.sh), the read-me for Mac users (README.txt here), the example of the
-# settings file, the licence and the changelog. The README and the pages of doc/ stay out: they
-# begin with Linux, and their links lead to files the folder does not hold.
-# Usage: make-archive.sh PROGRAMS VERSION OUTPUT
+# settings file, the licence and the changelog; and the translations: the catalogues of the
+# notification's texts, locale/<language>/LC_MESSAGES/shotnote.mo, which install.sh installs,
+# and the example settings in each language, examples/<language>/notify.conf. The README and
+# the pages of doc/ stay out: they begin with Linux, and their links lead to files the folder
+# does not hold.
+# Usage: make-archive.sh PROGRAMS VERSION OUTPUT [TRANSLATIONS]
+#   TRANSLATIONS  the build folder that holds locale/ and examples/ (cmake/translations.cmake),
+#                 PROGRAMS by default
 set -euo pipefail
 programs="${1:?the folder of the programs}"
 version="${2:?the version}"
 output="${3:?the output folder}"
+translations="${4:-$programs}"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 macos="$source/packaging/macos"
 
@@ -22,8 +28,14 @@ mkdir -p "$staging/$name"
 install -m 755 "$programs/shotnote" "$programs/shotnote-notify" "$macos/install.sh" \
     "$macos/remove.sh" "$staging/$name"
 install -m 644 "$macos/README.txt" "$source/doc/shotnote.1" "$source/doc/shotnote-notify.1" \
-    "$source/packaging/common/notify.conf" "$source/LICENSE" "$source/CHANGELOG.md" \
+    "$translations/examples/notify.conf" "$source/LICENSE" "$source/CHANGELOG.md" \
     "$staging/$name"
+for language in $(grep -v '^#' "$source/po/LINGUAS"); do
+    install -D -m 644 "$translations/locale/$language/LC_MESSAGES/shotnote.mo" \
+        "$staging/$name/locale/$language/LC_MESSAGES/shotnote.mo"
+    install -D -m 644 "$translations/examples/$language/notify.conf" \
+        "$staging/$name/examples/$language/notify.conf"
+done
 quick_action="Copy shooting data.workflow"
 mkdir -p "$staging/$name/$quick_action/Contents/QuickLook"
 install -m 644 "$macos/$quick_action/Contents/"* "$staging/$name/$quick_action/Contents"

@@ -1,7 +1,7 @@
 # What Windows reads from each program file itself: the version resource that its Properties
 # dialog shows (name, version, description), shotnote's icon (cmake/icons.cmake), and the
 # application manifest (the Windows releases it was made for, UTF-8 as the process code page,
-# paths beyond MAX_PATH).
+# paths beyond MAX_PATH); and shotnote-notify's names in Explorer in every language.
 enable_language(RC)
 
 set(SHOTNOTE_WINDOWS_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
@@ -38,3 +38,17 @@ shotnote_windows_resources(shotnote-notify "${notify_description}")
 if(TARGET shotnote-notify-short-limits)
   shotnote_windows_resources(shotnote-notify-short-limits "${notify_description}")
 endif()
+
+# The names that Explorer shows for the verb, the Send to entry and the Start-menu entry, as a
+# string table of shotnote-notify.exe in every language, and the setup program's languages,
+# both from the catalogues (windows_languages.py).
+set(SHOTNOTE_SHELL_NAMES ${CMAKE_CURRENT_BINARY_DIR}/shell_names.rc)
+set(SHOTNOTE_NSIS_LANGUAGES ${CMAKE_CURRENT_BINARY_DIR}/nsis_languages.nsh)
+add_custom_command(
+  OUTPUT ${SHOTNOTE_SHELL_NAMES} ${SHOTNOTE_NSIS_LANGUAGES}
+  COMMAND ${Python3_EXECUTABLE} ${SHOTNOTE_WINDOWS_PACKAGING}/windows_languages.py
+          ${CMAKE_BINARY_DIR}/locale ${SHOTNOTE_SHELL_NAMES} ${SHOTNOTE_NSIS_LANGUAGES}
+          ${SHOTNOTE_LANGUAGES}
+  DEPENDS ${SHOTNOTE_WINDOWS_PACKAGING}/windows_languages.py ${SHOTNOTE_CATALOGUES}
+  COMMENT "Writing the names in Explorer and the setup program's languages")
+target_sources(shotnote-notify PRIVATE ${SHOTNOTE_SHELL_NAMES})

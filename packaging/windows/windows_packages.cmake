@@ -10,9 +10,9 @@
 install(TARGETS shotnote shotnote-notify shotnote-path RUNTIME DESTINATION .)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
-# The example of shotnote-notify's settings file, which the installer also copies to
-# %APPDATA%\shotnote\notify.conf where the user has none.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/common/notify.conf DESTINATION examples)
+# The examples of shotnote-notify's settings file in each language (cmake/translations.cmake),
+# one of which the installer also copies to %APPDATA%\shotnote\notify.conf where the user has
+# none; and the catalogues of the notifications' texts, in the folder locale.
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_VENDOR "shotnote maintainers")
@@ -21,4 +21,6 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_NSIS_MUI_ICON ${SHOTNOTE_WINDOWS_ICON})
 # CPack takes the installer's script from NSIS.template.in in its module path.
 set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+# Its languages, written with the names in Explorer (resources.cmake).
+set(CPACK_SHOTNOTE_NSIS_LANGUAGES ${SHOTNOTE_NSIS_LANGUAGES})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_file_names.cmake)

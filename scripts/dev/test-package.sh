@@ -65,7 +65,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 
 # --- contents: exactly these files, the program executable --------------------------------
 files=$(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $1, $6}' | LC_ALL=C sort -k2)
-expected_files="-rwxr-xr-x ./usr/bin/shotnote
+# Each language of the translations has its catalogue and its example settings.
+translated_files=$(for language in $(grep -v '^#' po/LINGUAS); do
+    printf -- '-rw-r--r-- ./usr/share/%s\n' "doc/shotnote/examples/$language/notify.conf" \
+        "locale/$language/LC_MESSAGES/shotnote.mo"
+done)
+expected_files=$(LC_ALL=C sort -k2 <<<"$translated_files
+-rwxr-xr-x ./usr/bin/shotnote
 -rwxr-xr-x ./usr/bin/shotnote-notify
 -rwxr-xr-x ./usr/bin/shotnote-thunar-action
 -rw-r--r-- ./usr/share/applications/shotnote.desktop
@@ -90,7 +96,8 @@ expected_files="-rwxr-xr-x ./usr/bin/shotnote
 -rw-r--r-- ./usr/share/man/man1/shotnote-thunar-action.1.gz
 -rw-r--r-- ./usr/share/man/man1/shotnote.1.gz
 -rw-r--r-- ./usr/share/nautilus-python/extensions/shotnote.py
--rw-r--r-- ./usr/share/nemo/actions/shotnote.nemo_action"
+-rw-r--r-- ./usr/share/nemo/actions/shotnote.nemo_action
+-rw-r--r-- ./usr/share/shotnote/shotnote.uca.xml")
 [[ $files == "$expected_files" ]] || fail "the package holds:"$'\n'"$files"
 
 # --- lintian: no tag at all, pedantic and experimental ones included -------------------------

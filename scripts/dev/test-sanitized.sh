@@ -15,9 +15,11 @@ reports="$PWD/$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # Given to the tests alone: every process that the run starts inherits them, and so names this
-# run's reports folder in its environment.
+# run's reports folder in its environment. The C library's leaks that are not shotnote's are
+# left out (sanitizer-suppressions.txt).
 asan_options="log_path=$reports/asan:detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 ubsan_options="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+lsan_options="suppressions=$PWD/scripts/dev/sanitizer-suppressions.txt:print_suppressions=0"
 
 # The processes that the run started and that can still write a report: those whose
 # environment names this run's reports folder (a detached holder may serve a display for a
@@ -38,7 +40,7 @@ run_processes() {
 # programs are not either: shotnote-notify, which a file manager's menu runs, runs here under
 # the label desktop.
 status=0
-ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="$ubsan_options" \
+ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="$ubsan_options" LSAN_OPTIONS="$lsan_options" \
     ctest --test-dir "$build" --output-on-failure -j2 -LE 'windows|macos|distribution|file-managers' \
     "$@" || status=$?
 # Every report is written by the time the last of those processes has ended.

@@ -5,9 +5,11 @@
 
 # The compiler, CMake and the headers of the libraries that the programs link or load, sd-bus's
 # (libsystemd) among them, wayland-scanner (libwayland-bin), which generates the Wayland
-# data-control protocols' code, and rsvg-convert (librsvg2-bin), which renders the icon's sizes.
+# data-control protocols' code; rsvg-convert (librsvg2-bin), which renders the icon's sizes;
+# gettext, which compiles the translations of po/ and writes them into the desktop entry and
+# the file managers' items, and python3, which writes the example settings in each language.
 build_packages=(g++ cmake make pkg-config libexiv2-dev libxcb1-dev libwayland-dev libwayland-bin
-    libsystemd-dev librsvg2-bin)
+    libsystemd-dev librsvg2-bin gettext python3)
 
 # What turning a build into a Debian package adds: dpkg-shlibdeps (dpkg-dev, which runs file)
 # works out the package's dependencies.

@@ -11,7 +11,9 @@
 // every server shows whole or nearly so: GNOME Shell's banner shows one line of the summary and
 // one of the body, its lines joined, and cuts both. So the summary says what happened and to
 // what: the photo's name, or the count of photos, with the reason of a failure before it; the
-// body holds the lines and what the user can do.
+// body holds the lines and what the user can do. Its words are in the user's language
+// (translation_platform.h); the lines, the file names and the error lines' messages stay as
+// they are.
 struct Notice {
     std::string icon;    // shotnote's own for a whole copy, the error icon otherwise
     std::string summary; // one short line of plain text
@@ -50,6 +52,8 @@ struct SelectionOutcome {
     std::string runFailureMessage;
     // Of a refused settings file, what is wrong with it.
     SettingsProblem settingsProblem;
+    // Of too many photos, the most that one run reads.
+    std::size_t photoLimit = 0;
 };
 
 // For one photo: its name, with its line, or with the reason that kept it off the clipboard.

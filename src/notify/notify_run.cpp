@@ -40,6 +40,7 @@ void printNotifyUsage(std::ostream& out, const char* programName) {
 std::vector<PhotoRead> readPhotos(const NotifyArguments& arguments, SelectionOutcome& outcome) {
     if (tooManyPhotos(outcome.photos.size(), outcome.runFailureMessage)) {
         outcome.runFailure = RunFailure::tooManyPhotos;
+        outcome.photoLimit = selectionLimit;
         return {};
     }
     return readSelectionWithinBudget(arguments.settings, arguments.photos);

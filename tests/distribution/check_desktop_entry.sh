@@ -2,7 +2,7 @@
 # Validates the desktop entry with desktop-file-validate (package desktop-file-utils), which
 # must print nothing, and checks the keys of the entry that names shotnote-notify and that no
 # desktop takes for the program that opens a photo.
-# Usage: check_desktop_entry.sh packaging/linux/shotnote.desktop
+# Usage: check_desktop_entry.sh build/shotnote.desktop   (the entry with its translated keys)
 set -uo pipefail
 
 entry=$1

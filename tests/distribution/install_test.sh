@@ -18,16 +18,26 @@ fail() {
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-expected_files=$(printf '%s\n' bin/shotnote bin/shotnote-notify bin/shotnote-thunar-action \
-    share/applications/shotnote.desktop share/bash-completion/completions/shotnote \
-    share/caja-python/extensions/shotnote.py share/doc/shotnote/changelog.gz \
-    share/doc/shotnote/copyright share/doc/shotnote/examples/notify.conf \
-    share/kio/servicemenus/shotnote.desktop \
-    share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote-thunar-action.1.gz \
-    share/man/man1/shotnote.1.gz share/nautilus-python/extensions/shotnote.py \
-    share/nemo/actions/shotnote.nemo_action share/icons/hicolor/scalable/apps/shotnote.svg \
-    "$(printf 'share/icons/hicolor/%sx%s/apps/shotnote.png\n' 16 16 22 22 24 24 32 32 48 48 64 64 \
-        128 128 256 256)" | LC_ALL=C sort)
+# Each language of the translations has its catalogue and its example of the settings file.
+languages=$(grep -v '^#' "$source/po/LINGUAS")
+expected_files=$(
+    printf '%s\n' bin/shotnote bin/shotnote-notify bin/shotnote-thunar-action \
+        share/applications/shotnote.desktop share/bash-completion/completions/shotnote \
+        share/caja-python/extensions/shotnote.py share/doc/shotnote/changelog.gz \
+        share/doc/shotnote/copyright share/doc/shotnote/examples/notify.conf \
+        share/kio/servicemenus/shotnote.desktop \
+        share/man/man1/shotnote-notify.1.gz share/man/man1/shotnote-thunar-action.1.gz \
+        share/man/man1/shotnote.1.gz share/nautilus-python/extensions/shotnote.py \
+        share/nemo/actions/shotnote.nemo_action share/shotnote/shotnote.uca.xml \
+        share/icons/hicolor/scalable/apps/shotnote.svg
+    printf 'share/icons/hicolor/%sx%s/apps/shotnote.png\n' 16 16 22 22 24 24 32 32 48 48 64 64 \
+        128 128 256 256
+    for language in $languages; do
+        printf '%s\n' "share/locale/$language/LC_MESSAGES/shotnote.mo" \
+            "share/doc/shotnote/examples/$language/notify.conf"
+    done
+)
+expected_files=$(LC_ALL=C sort <<<"$expected_files")
 
 # Lists the files below a folder, relative to it, sorted.
 list_files() {
@@ -48,8 +58,8 @@ check_installed_tree "$prefix" ""
 
 cmp -s "$source/packaging/linux/shotnote.bash-completion" "$prefix/share/bash-completion/completions/shotnote" ||
     fail "the installed completion differs from packaging/linux/shotnote.bash-completion"
-cmp -s "$source/packaging/linux/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
-    fail "the installed desktop entry differs from packaging/linux/shotnote.desktop"
+cmp -s "$build/shotnote.desktop" "$prefix/share/applications/shotnote.desktop" ||
+    fail "the installed desktop entry differs from the translated one of the build"
 for page in shotnote shotnote-notify shotnote-thunar-action; do
     cmp -s "$source/doc/$page.1" <(gzip -dc "$prefix/share/man/man1/$page.1.gz") ||
         fail "the installed manual page $page.1.gz does not unpack to doc/$page.1"

@@ -458,7 +458,9 @@ const auto selectionCases = ::testing::Values(
                   {},
                   {"Too many photos: 101 given, at most 100 at a time"},
                   {"Too many photos: 101 photos",
-                   "Too many photos: 101 given, at most 100 at a time", true}});
+                   "Choose at most 100 photos at a time.\nToo many photos: 101 given, at most 100 "
+                   "at a time",
+                   true}});
 
 ON_EVERY_PLATFORM(Selections, selectionCases);
 // Text of several lines, longer than one line's field, takes each clipboard route of its own:

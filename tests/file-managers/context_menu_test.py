@@ -16,7 +16,10 @@ right-click), and reads the items that the menu shows:
   shotnote-notify was given and what the clipboard holds: every photo's path whole, and the
   lines in the file manager's order;
 - a double-click on a JPEG photo opens the photo viewer, and one on a PNG photo, which no
-  program on the machine is left to open, opens none; neither runs shotnote-notify.
+  program on the machine is left to open, opens none; neither runs shotnote-notify;
+- then in German and in Japanese, the file manager started anew in each language in the same
+  session: on two photos, the item reads as shotnote's catalogue of the language says, and
+  choosing it copies both lines.
 
 What shotnote-notify is given is kept by a small script of the test's own, first on PATH, which
 writes its arguments down and then runs the installed program with them.
@@ -26,6 +29,7 @@ Usage: context_menu_test.py FILE_MANAGER INSTALLED_PREFIX MAKE_PHOTOS SHOWN_WIND
 (FILE_MANAGER: nemo, dolphin, caja, thunar or nautilus; SHOWN_WINDOWS: the program that lists
 the X server's shown windows; the installed tree's desktop entries are registered, as a
 package's are, by update-desktop-database)"""
+import gettext
 import glob
 import os
 import shlex
@@ -40,6 +44,9 @@ import unittest
 from gi.repository import GLib
 
 ITEM = "Copy shooting data"
+# The locales of the languages the menus are read in besides English, as a desktop session sets
+# them; the tests name the folder of these locales in LOCPATH.
+LOCALES = ("de_DE.UTF-8", "ja_JP.UTF-8")
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 NIKON_LINE = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
 
@@ -119,12 +126,12 @@ FILE_MANAGERS = {
                         keeps_hidden_items=True),
     # python-caja reads the extensions of the system from its own /usr/share alone, and each
     # user's from the user's data folder: the installed extension is linked there, where an
-    # install into ~/.local puts it. Caja's actions extension (caja-actions) is installed too:
-    # it must not add a second item.
+    # install into ~/.local puts it (again at each start, in each language). Caja's actions
+    # extension (caja-actions) is installed too: it must not add a second item.
     "caja": FileManager(["caja", "--no-desktop"], ("icon",), ("layered pane",),
                         keeps_hidden_items=True,
                         setup=[["sh", "-c", 'mkdir -p "$XDG_DATA_HOME/caja-python/extensions" && '
-                                'ln -s "$0" "$XDG_DATA_HOME/caja-python/extensions/"',
+                                'ln -sf "$0" "$XDG_DATA_HOME/caja-python/extensions/"',
                                 f"{PREFIX}/share/caja-python/extensions/shotnote.py"]]),
     # Qt offers its accessibility tree only where asked to. Dolphin 22 (Qt 5) shows its files
     # as a table's cells, Dolphin 24 (Qt 6) as a list's items. Without Plasma's settings a
@@ -140,8 +147,12 @@ FILE_MANAGERS = {
                            {"kdeglobals": "[KDE]\nSingleClick=false\n",
                             "menus/applications.menu": APPLICATIONS_MENU}),
     # Thunar's custom actions are each user's own: its user adds shotnote's with the command
-    # the package installs. Thunar's icon view shows no files on the accessibility bus; its
-    # details view (View > Detailed View) shows each as a row of cells.
+    # the package installs, which writes the action's name in every language. Thunar shows the
+    # one of its language, and when it saves the actions (at its first start, giving the
+    # actions it copied from /etc/xdg ids of their own) keeps that one alone: the action is
+    # removed and added anew before each start, as a user does whose language changed.
+    # Thunar's icon view shows no files on the accessibility bus; its details view (View >
+    # Detailed View) shows each as a row of cells.
     "thunar": FileManager(["thunar"], ("table cell",), ("table", "tree table"),
                           keeps_hidden_items=True,
                           settings={"xfce4/xfconf/xfce-perchannel-xml/thunar.xml":
@@ -154,7 +165,8 @@ FILE_MANAGERS = {
                                     '  <property name="last-window-height" type="int"'
                                     ' value="760"/>\n'
                                     '</channel>\n'},
-                          setup=[["shotnote-thunar-action", "add"]]),
+                          setup=[["shotnote-thunar-action", "remove"],
+                                 ["shotnote-thunar-action", "add"]]),
     # GTK 4 draws with OpenGL, which on Xvfb is Mesa's llvmpipe; now and then (about 1 start
     # in 20) a drawing thread of llvmpipe spun without end and Nautilus's main thread waited for
     # it, with the folder still "Loading". Cairo draws without OpenGL, as GTK 3 does. In 4 of
@@ -254,7 +266,8 @@ class Session:
         self.environment = {
             key: value for key, value in os.environ.items()
             if key not in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
-                           "NO_AT_BRIDGE", "GTK_MODULES", "XDG_CURRENT_DESKTOP")}
+                           "NO_AT_BRIDGE", "GTK_MODULES", "XDG_CURRENT_DESKTOP", "LANGUAGE",
+                           "LC_MESSAGES")}
         self.environment.update({
             "SHOTNOTE_FILE_MANAGER_TEST": self.root,
             "HOME": folders["home"], "XDG_CONFIG_HOME": folders["config"],
@@ -429,7 +442,7 @@ class Session:
 class AccessibleFileManager:
     """The running file manager as the accessibility bus shows it."""
 
-    def __init__(self, session, manager):
+    def __init__(self, session, manager, locale="C.UTF-8"):
         import pyatspi  # only once the session's bus is the one to use
         self.pyatspi = pyatspi
         self.session = session
@@ -447,7 +460,8 @@ class AccessibleFileManager:
         # in 2 of 30 runs on two loaded cores.
         pyatspi.Registry.getDesktop(0).childCount
         self.log = open(os.path.join(session.root, "file-manager.log"), "w")
-        self.process = session.start(manager.argv + [session.photos], manager.environment,
+        self.process = session.start(manager.argv + [session.photos],
+                                     {**manager.environment, "LANG": locale, "LC_ALL": locale},
                                      stderr=self.log, stdout=self.log)
         try:
             self.application = wait_for("the file manager on the accessibility bus",
@@ -464,6 +478,18 @@ class AccessibleFileManager:
         # Listening to every change of state also keeps the states that the accessibility
         # library caches true: Qt sends only the events that someone listens to.
         pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed")
+
+    def end(self):
+        """Ends the file manager alone, and waits until it has left the accessibility bus, so
+        that another can start in the same session: a second one started meanwhile would hand
+        its folder to the first one, as GTK's and Qt's single programs do."""
+        self.close_menu()
+        self.pyatspi.Registry.deregisterEventListener(self.on_state_change, "object:state-changed")
+        self.process.kill()
+        self.process.wait()
+        wait_for("the file manager to leave the accessibility bus",
+                 lambda: self.find_application() is None)
+        self.log.close()
 
     def find_application(self):
         for application in self.pyatspi.Registry.getDesktop(0):
@@ -677,10 +703,12 @@ class AccessibleFileManager:
             holder = holder.parent
         return None
 
-    def open_context_menu(self, names):
+    def open_context_menu(self, names, last_item=None):
         """The items of the context menu for the files `names`. A popup menu need not be in
         the tree of the program's windows (Qt keeps it out), so it is found as a screen reader
-        finds it: by the item that takes the focus when the user moves down into the menu."""
+        finds it: by the item that takes the focus when the user moves down into the menu.
+        It is complete once it holds Properties, the last item of every such menu in English
+        (Thunar's "Properties..."), or the item named `last_item`."""
         self.focused_item = None
         self.menu_opened, self.menu_window = True, None
         windows = self.session.shown_windows().keys()
@@ -691,18 +719,23 @@ class AccessibleFileManager:
             window for window, (x, y, width, height, _) in self.session.shown_windows().items()
             if window not in windows and x + width > 0 and y + height > 0])
 
-        # The menu is complete when it holds Properties, the last item of every such menu
-        # (Thunar's "Properties...").
+        shown = []
+
         def complete_menu():
             if self.focused_item is None:
                 self.session.run(["xdotool", "key", "Down"])
                 return None
             self.menu = self.menu_holding(self.focused_item)
             items = self.items_of(self.menu)
-            return items if any(self.name_of(item).rstrip(".") == "Properties"
-                                for item in items) else None
+            shown[:] = [self.name_of(item) for item in items]
+            complete = (last_item in shown if last_item is not None
+                        else any(name.rstrip(".") == "Properties" for name in shown))
+            return items if complete else None
 
-        items = wait_for("the context menu", complete_menu)
+        try:
+            items = wait_for("the context menu", complete_menu)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the menu shows {shown}") from None
 
         def window_around_the_menu():
             # The smallest of the new windows that the menu fits in. GTK 4 gives places
@@ -810,20 +843,36 @@ class AccessibleFileManager:
             wait_for("the context menu to close", self.menu_closed)
 
 
+# One session for every test of the file manager: the X server and the bus start once.
+SESSION = None
+
+
+def setUpModule():
+    global SESSION
+    SESSION = Session()
+
+
+def tearDownModule():
+    SESSION.end()
+
+
+def start_file_manager(locale="C.UTF-8"):
+    try:
+        return AccessibleFileManager(SESSION, FILE_MANAGERS[FILE_MANAGER], locale)
+    except BaseException:
+        SESSION.show_log()
+        raise
+
+
 class ContextMenu(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = Session()
-        try:
-            cls.manager = AccessibleFileManager(cls.session, FILE_MANAGERS[FILE_MANAGER])
-        except BaseException:
-            cls.session.show_log()
-            cls.session.end()
-            raise
+        cls.session = SESSION
+        cls.manager = start_file_manager()
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.end()
+        cls.manager.end()
 
     def test_offered_for_photos_only(self):
         # Offered: once, on the menu itself. Never the menu's first item, where a file
@@ -924,6 +973,32 @@ class ContextMenu(unittest.TestCase):
                  lambda: not self.session.programs_started(self.session.viewer))
         self.manager.close_dialogs(windows)
         return state
+
+
+class InTheUsersLanguage(unittest.TestCase):
+    """The file manager started anew in each language, in the session of the English tests."""
+
+    def test_the_item_speaks_it_and_copies_the_lines_of_two_photos(self):
+        for locale in LOCALES:
+            with self.subTest(locale):
+                catalogue = gettext.translation("shotnote", os.path.join(PREFIX, "share", "locale"),
+                                                [locale.split(".")[0]])
+                label = catalogue.gettext(ITEM)
+                self.assertNotEqual(label, ITEM)
+                manager = start_file_manager(locale)
+                try:
+                    SESSION.seed_clipboard("seeded")
+                    items = manager.open_context_menu(["canon.jpg", "nikon.jpg"], last_item=label)
+                    names = [manager.name_of(item) for item in items]
+                    self.assertNotIn(ITEM, names)
+                    manager.choose(next(item for item in items if manager.name_of(item) == label))
+                    expected = CANON_LINE + "\n" + NIKON_LINE
+                    wait_for("the lines on the clipboard", lambda: SESSION.clipboard() == expected)
+                except BaseException:
+                    SESSION.show_log()
+                    raise
+                finally:
+                    manager.end()
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """shotnote-thunar-action, run as a user runs it: each run in a folder of its own, with its own
-HOME, XDG_CONFIG_HOME and XDG_CONFIG_DIRS.
+HOME, XDG_CONFIG_HOME and XDG_CONFIG_DIRS. The command is the one of an installed tree, where it
+finds its action's texts in every language (share/shotnote/shotnote.uca.xml).
 
-Usage: thunar_action_test.py [path of shotnote-thunar-action] [unittest options]"""
+Usage: thunar_action_test.py PATH_OF_THE_INSTALLED_COMMAND [unittest options]"""
 import fnmatch
+import gettext
 import os
 import shlex
 import shutil
@@ -14,12 +16,14 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-COMMAND = os.path.join(HERE, "..", "..", "packaging", "linux", "file-managers", "thunar",
-                       "shotnote-thunar-action")
-if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-    COMMAND = sys.argv.pop(1)
-COMMAND = os.path.abspath(COMMAND)
+if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
+    raise SystemExit(__doc__)
+COMMAND = os.path.abspath(sys.argv.pop(1))
+# The installed tree: the command in its bin, the texts and the catalogues in its share.
+TREE = os.path.dirname(os.path.dirname(COMMAND))
+TEXTS = os.path.join("share", "shotnote", "shotnote.uca.xml")
+CATALOGUES = os.path.join(TREE, "share", "locale")
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 
 ACTION_ID = "shotnote-copy-shooting-data"
 
@@ -240,13 +244,19 @@ class ThunarActionTest(unittest.TestCase):
             interpreter = shlex.split(command.readline()[2:])
         command, extra = COMMAND, {}
         if as_other_user and os.geteuid() == 0:
-            # nobody may have no way into the folder of the command, so it runs a copy.
+            # nobody may have no way into the tree of the command, so it runs a copy of the
+            # command and its texts, laid out as in the tree.
             folder = tempfile.mkdtemp(prefix="thunar-action-command-")
             self.addCleanup(shutil.rmtree, folder)
-            command = os.path.join(folder, "shotnote-thunar-action")
-            shutil.copyfile(COMMAND, command)
-            for path in (folder, command, self.root):
-                os.chmod(path, 0o755)
+            command = os.path.join(folder, "bin", "shotnote-thunar-action")
+            texts = os.path.join(folder, TEXTS)
+            for source, copy in ((COMMAND, command), (os.path.join(TREE, TEXTS), texts)):
+                os.makedirs(os.path.dirname(copy), exist_ok=True)
+                shutil.copyfile(source, copy)
+            for path, _, files in os.walk(folder):
+                for name in [None] + files:
+                    os.chmod(path if name is None else os.path.join(path, name), 0o755)
+            os.chmod(self.root, 0o755)
             extra = {"user": 65534, "group": 65534, "extra_groups": []}
         return subprocess.run(interpreter + ["-c", LAUNCHER, command, self.system, *arguments],
                               env=self.environment if environment is None else environment,
@@ -482,6 +492,20 @@ class ThunarActionTest(unittest.TestCase):
         [action] = our_actions(self.read(self.user_file))
         self.assertLessEqual({child.tag for child in action}, THUNAR_ELEMENTS)
         self.assertEqual(action.findtext("name"), "Copy shooting data")
+        # Its name and description in each language of the tree's catalogues, each language
+        # once, with the catalogue's words; Thunar shows those of the user's language.
+        languages = sorted(os.listdir(CATALOGUES))
+        self.assertIn("de", languages)
+        description = ("Put the camera, ISO, exposure time, focal length and f-number on the "
+                       "clipboard")
+        for tag, english in (("name", "Copy shooting data"), ("description", description)):
+            translated = {element.get(XML_LANG): element.text for element in action.findall(tag)
+                          if element.get(XML_LANG)}
+            self.assertEqual(sorted(translated), languages, tag)
+            for language in languages:
+                catalogue = gettext.translation("shotnote", CATALOGUES, [language])
+                self.assertEqual(translated[language], catalogue.gettext(english), language)
+                self.assertNotEqual(translated[language], english, language)
         self.assertEqual(action.findtext("icon"), "edit-copy")
         self.assertEqual(action.findtext("command"), "shotnote-notify %F")
         self.assertIsNotNone(action.find("image-files"))
@@ -495,6 +519,22 @@ class ThunarActionTest(unittest.TestCase):
                 self.assertTrue(offered(name), name)
         for name in ("clip.mp4", "notes.txt", "photo.jpg.part", "photo.jpgx", "photo"):
             self.assertFalse(offered(name), name)
+
+    def test_without_its_texts_the_installation_is_incomplete_and_nothing_changes(self):
+        folder = tempfile.mkdtemp(prefix="thunar-action-command-")
+        self.addCleanup(shutil.rmtree, folder)
+        alone = os.path.join(folder, "bin", "shotnote-thunar-action")
+        os.makedirs(os.path.dirname(alone))
+        shutil.copyfile(COMMAND, alone)
+        self.write(self.user_file, THUNAR_WRITTEN)
+        before = tree(self.root)
+        with open(COMMAND, encoding="utf-8") as command:
+            interpreter = shlex.split(command.readline()[2:])
+        run = subprocess.run(interpreter + ["-c", LAUNCHER, alone, self.system, "add"],
+                             env=self.environment, cwd=self.root, capture_output=True, text=True,
+                             timeout=60)
+        self.assert_said(run, 1, [os.path.join(folder, TEXTS), "incomplete", "nothing changed"])
+        self.assertEqual(tree(self.root), before)
 
     def test_usage(self):
         # The command file itself, as the shell runs it.

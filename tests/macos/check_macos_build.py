@@ -13,7 +13,8 @@ Usage: check_macos_build.py CHECK BUILD_DIR VERSION, where CHECK is one of
   archive          shotnote-VERSION-macos.tar.gz holds the programs, their manual pages, the
                    Quick Action and its thumbnail, the install and remove commands, the read-me
                    for Mac users, the example settings file, the licence and the changelog, in
-                   one folder, and no page whose links lead outside it;
+                   one folder, and no page whose links lead outside it; and the build's
+                   catalogues and example settings in each language;
   quick-action     the archive's Quick Action as Finder and Automator read it, with its
                    thumbnail, shotnote's icon (quick_action.py);
   install          the archive's install.sh and remove.sh, run into a home and a prefix of the
@@ -177,12 +178,25 @@ def check_signature(program):
             fail(f"the hash of page {slot} does not match the slice: the signature is broken")
 
 
-# The archive's files besides the programs and the Quick Action, each the source tree's.
+# The archive's files besides the programs, the Quick Action and the translations, each the
+# source tree's.
 ARCHIVE_PAGES = {"README.txt": "packaging/macos/README.txt", "install.sh": "packaging/macos/install.sh",
                  "remove.sh": "packaging/macos/remove.sh", "shotnote.1": "doc/shotnote.1",
-                 "shotnote-notify.1": "doc/shotnote-notify.1",
-                 "notify.conf": "packaging/common/notify.conf", "LICENSE": "LICENSE",
+                 "shotnote-notify.1": "doc/shotnote-notify.1", "LICENSE": "LICENSE",
                  "CHANGELOG.md": "CHANGELOG.md"}
+
+
+def built_translations():
+    """The archive's files that the build made from po/, each by its path in the build folder:
+    the English example of the settings file, and each language's catalogue and example."""
+    with open(os.path.join(SOURCE, "po", "LINGUAS")) as linguas:
+        languages = [line.strip() for line in linguas if line.strip() and line[0] != "#"]
+    files = {"notify.conf": os.path.join("examples", "notify.conf")}
+    for language in languages:
+        catalogue = os.path.join("locale", language, "LC_MESSAGES", "shotnote.mo")
+        example = os.path.join("examples", language, "notify.conf")
+        files.update({catalogue: catalogue, example: example})
+    return files
 EXECUTABLES = PROGRAMS + ["install.sh", "remove.sh"]
 
 
@@ -200,9 +214,11 @@ def check_archive(build, version):
         "packaging", "macos", quick_action.BUNDLE, file) for file in quick_action.files_below(
         os.path.join(SOURCE, "packaging", "macos", quick_action.BUNDLE))}
     sources = dict(ARCHIVE_PAGES, **bundle_files)
+    translations = built_translations()
     # The bundle's thumbnail is rendered from the icon (check_quick_action).
     thumbnail = os.path.join(quick_action.BUNDLE, quick_action.THUMBNAIL)
-    expected = {f"{name}/{file}" for file in list(sources) + PROGRAMS + [thumbnail]}
+    expected = {f"{name}/{file}"
+                for file in list(sources) + list(translations) + PROGRAMS + [thumbnail]}
     with tarfile.open(path) as archive:
         members = {member.name: member for member in archive.getmembers() if member.isfile()}
         print(f"{path} holds {len(members)} files")
@@ -221,6 +237,10 @@ def check_archive(build, version):
             with open(os.path.join(SOURCE, original), "rb") as source:
                 if archive.extractfile(members[f"{name}/{file}"]).read() != source.read():
                     fail(f"{file} is not the source tree's {original}")
+        for file, made in translations.items():
+            with open(os.path.join(build, made), "rb") as built:
+                if archive.extractfile(members[f"{name}/{file}"]).read() != built.read():
+                    fail(f"{file} is not the build's {made}")
         # The links of the pages it ships lead to files that it holds.
         pages = [member for name_, member in members.items()
                  if os.path.basename(name_) not in PROGRAMS]

@@ -24,6 +24,9 @@ THUMBNAIL = os.path.join("Contents", "QuickLook", "Thumbnail.png")
 THUMBNAIL_SIZE = 512
 PROGRAMS = ["shotnote", "shotnote-notify"]
 PAGES = ["shotnote.1", "shotnote-notify.1"]
+# Each language's catalogue, as the archive holds it below locale/ and install.sh installs it
+# below share/locale.
+CATALOGUE = os.path.join("LC_MESSAGES", "shotnote.mo")
 QUARANTINE = "com.apple.quarantine"
 
 
@@ -149,11 +152,23 @@ class Installation:
                                self.prefix, *options], env=self.environment(**changes),
                               capture_output=True, text=True, timeout=60)
 
+    def languages(self):
+        """The languages of the archive's catalogues."""
+        folder = os.path.join(self.unpacked, "locale")
+        return sorted(name for name in os.listdir(folder)
+                      if os.path.isfile(os.path.join(folder, name, CATALOGUE)))
+
+    def catalogues(self):
+        """Each catalogue below the prefix, by the archive's file that it copies."""
+        return {os.path.join("share", "locale", language, CATALOGUE):
+                os.path.join("locale", language, CATALOGUE) for language in self.languages()}
+
     def installed(self):
-        """Every path that the install writes: the programs and pages below the prefix, and the
-        bundle with each folder and file in it."""
+        """Every path that the install writes: the programs, pages and catalogues below the
+        prefix, and the bundle with each folder and file in it."""
         paths = [os.path.join(self.prefix, "bin", name) for name in PROGRAMS]
         paths += [os.path.join(self.prefix, "share", "man", "man1", name) for name in PAGES]
+        paths += [os.path.join(self.prefix, name) for name in self.catalogues()]
         paths.append(self.bundle)
         for root, folders, names in os.walk(os.path.join(self.unpacked, BUNDLE)):
             relative = os.path.relpath(root, os.path.join(self.unpacked, BUNDLE))
@@ -176,17 +191,20 @@ class Installation:
     def check_installed(self, run):
         expect(run.returncode == 0, f"install.sh ended with {run.returncode}: {run.stderr}")
         below_prefix = files_below(self.prefix)
+        expect(len(self.languages()) > 0, "the archive holds no catalogue")
         expected = sorted([os.path.join("bin", name) for name in PROGRAMS + ["other-tool"]] +
-                          [os.path.join("share", "man", "man1", name) for name in PAGES])
+                          [os.path.join("share", "man", "man1", name) for name in PAGES] +
+                          list(self.catalogues()))
         expect(below_prefix == expected, f"below the prefix: {below_prefix}")
-        for folder, names, mode in [("bin", PROGRAMS, 0o755),
-                                    (os.path.join("share", "man", "man1"), PAGES, 0o644)]:
-            for name in names:
-                installed = os.path.join(self.prefix, folder, name)
-                expect(read_bytes(installed) == read_bytes(os.path.join(self.unpacked, name)),
-                       f"{installed} is not the archive's {name}")
-                actual = os.stat(installed).st_mode & 0o777
-                expect(actual == mode, f"{installed} has the mode {actual:o}, not {mode:o}")
+        copies = [(os.path.join("bin", name), name, 0o755) for name in PROGRAMS]
+        copies += [(os.path.join("share", "man", "man1", name), name, 0o644) for name in PAGES]
+        copies += [(path, original, 0o644) for path, original in self.catalogues().items()]
+        for path, original, mode in copies:
+            installed = os.path.join(self.prefix, path)
+            expect(read_bytes(installed) == read_bytes(os.path.join(self.unpacked, original)),
+                   f"{installed} is not the archive's {original}")
+            actual = os.stat(installed).st_mode & 0o777
+            expect(actual == mode, f"{installed} has the mode {actual:o}, not {mode:o}")
 
         # The bundle as the archive holds it, but for the path of shotnote-notify in its command.
         source = os.path.join(self.unpacked, BUNDLE)

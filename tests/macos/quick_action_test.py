@@ -7,9 +7,10 @@ command run with bash as Automator runs it, on photos as Finder passes them, the
 back from the stand-in's pasteboard and the notification from osascript's arguments; then
 removed again.
 
-Usage: quick_action_test.py PROGRAMS MAKE_PHOTOS VERSION [unittest options]
-  PROGRAMS     the folder of the two programs with the macOS layers
-  MAKE_PHOTOS  the photo maker (tests/support/photos)"""
+Usage: quick_action_test.py PROGRAMS MAKE_PHOTOS VERSION TRANSLATIONS [unittest options]
+  PROGRAMS      the folder of the two programs with the macOS layers
+  MAKE_PHOTOS   the photo maker (tests/support/photos)
+  TRANSLATIONS  the build folder that holds the catalogues and the examples (locale/, examples/)"""
 import os
 import subprocess
 import sys
@@ -20,12 +21,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import quick_action  # noqa: E402
 
-if len(sys.argv) < 4:
+if len(sys.argv) < 5:
     print(__doc__)
     sys.exit(2)
-PROGRAMS, MAKE_PHOTOS, VERSION = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
-                                  sys.argv[3])
-del sys.argv[1:4]
+PROGRAMS, MAKE_PHOTOS, VERSION, TRANSLATIONS = (os.path.abspath(sys.argv[1]),
+                                                os.path.abspath(sys.argv[2]), sys.argv[3],
+                                                os.path.abspath(sys.argv[4]))
+del sys.argv[1:5]
 MAKE_ARCHIVE = os.path.join(HERE, "..", "..", "packaging", "macos", "make-archive.sh")
 
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
@@ -39,7 +41,8 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
         # The archive once, unpacked once: no test writes into the unpacked folder.
         cls.archive_folder = tempfile.TemporaryDirectory()
         archive_work = cls.archive_folder.name
-        subprocess.run(["bash", MAKE_ARCHIVE, PROGRAMS, VERSION, archive_work], check=True)
+        subprocess.run(["bash", MAKE_ARCHIVE, PROGRAMS, VERSION, archive_work, TRANSLATIONS],
+                       check=True)
         os.mkdir(os.path.join(archive_work, "unpacked"))
         cls.unpacked = quick_action.unpack(
             os.path.join(archive_work, f"shotnote-{VERSION}-macos.tar.gz"),
@@ -124,6 +127,15 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
                          ["Basso", "Copied: 1 of 2 photos",
                           "notes.jpg: The file contains data of an unknown image type\n" +
                           CANON_LINE])
+
+        # On a Mac whose first language is German, from the catalogues that install.sh put
+        # below the prefix (the stand-in for CoreFoundation gives the preferred languages).
+        run = quick_action.run_shell_action(command, [photos["nikon.jpg"], photos["canon.jpg"]],
+                                            dict(environment,
+                                                 COREFOUNDATION_STANDIN_LANGUAGES="de-DE,en-US"))
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "", ""))
+        self.assertEqual(self.notification_arguments(notifications, 3),
+                         ["", "Kopiert: 2 Fotos", NIKON_LINE + "\n" + CANON_LINE])
 
         installation.check_removed(installation.run("remove.sh"))
         # Without the program, the Quick Action fails, and Automator shows why.

@@ -175,9 +175,11 @@ TEST(SelectionNotice, SaysWhatHappenedToWhichPhotosOnTheFirstLine) {
           {},
           RunFailure::tooManyPhotos,
           "Too many photos: 101 given, at most 100 at a time",
-          {}},
+          {},
+          100},
          {"dialog-error", "Too many photos: 101 photos",
-          "Too many photos: 101 given, at most 100 at a time"}},
+          "Choose at most 100 photos at a time.\nToo many photos: 101 given, at most 100 at a "
+          "time"}},
         // Lines were read, but none reached the clipboard.
         {"NoClipboardForTheLines",
          {{"a.jpg", "/photos/plain.jpg"},

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # The installer, in a clean Wine prefix of its own (WINEPREFIX), copied from the one that Wine
 # made for the tests: installed silently over a user PATH of its own, the registry and files
-# read back, the verb run as Explorer runs it, installed over itself, and uninstalled. Each
-# stage is a test of its own; the install makes the prefix, the uninstall ends the sequence.
+# read back, the verb run as Explorer runs it, installed over itself, and uninstalled; and a
+# user whose interface language is German sees the setup program and the names of what it
+# registered in German. Each stage is a test of its own; the install makes the prefix, the
+# uninstall ends the sequence.
 # Usage: installer_test.sh install|verb|apps-entry|send-to|settings-entry|path-entry|verb-runs|
-#                          verb-selection|send-to-runs|over-installed|uninstall
+#                          verb-selection|send-to-runs|in-german|over-installed|uninstall
 set -euo pipefail
 # shellcheck source=tests/wine/wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
 require_windows_build "$setup" "$helpers/seed_clipboard.exe" "$helpers/read_clipboard.exe" \
-    "$helpers/read_user_path.exe" "$helpers/invoke_verb.exe" "$helpers/send_to_shortcut.exe"
+    "$helpers/read_user_path.exe" "$helpers/invoke_verb.exe" "$helpers/send_to_shortcut.exe" \
+    "$helpers/shell_name.exe" "$helpers/setup_pages.exe"
 
 wine_user="$(id -un)"
 user_folder="$WINEPREFIX/drive_c/users/$wine_user"
 installed="$user_folder/AppData/Local/Programs/shotnote"
 installed_windows="C:\\users\\$wine_user\\AppData\\Local\\Programs\\shotnote"
-send_to="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo/Copy shooting data.lnk"
-settings_entry="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/shotnote settings.lnk"
+send_to_folder="$user_folder/AppData/Roaming/Microsoft/Windows/SendTo"
+send_to="$send_to_folder/Copy shooting data.lnk"
+programs_folder="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+settings_entry="$programs_folder/shotnote settings.lnk"
 settings_file="$user_folder/AppData/Roaming/shotnote/notify.conf"
 verb_key='HKCU\Software\Classes\SystemFileAssociations\.jpg\shell\shotnote.copy'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\shotnote'
@@ -46,6 +51,38 @@ install_silently() {
     timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 || status=$?
 }
 
+# shown_name LOCALE verb KEY | shown_name LOCALE file FOLDER FILE: the name that Explorer shows
+# for the entry to a user whose interface language is that of LOCALE, as shell_name.exe resolves
+# it, after a line with the value registered.
+shown_name() {
+    local locale="$1"
+    shift
+    LC_ALL="$locale" timeout 60 "$wine" "$helpers/shell_name.exe" "$@" </dev/null 2>&1 | tr -d '\r'
+}
+# expect_shown_names LOCALE VERB SETTINGS: the verb and the Send to entry show VERB, the
+# Start-menu entry SETTINGS, to a user of LOCALE's language; each registered as its string.
+expect_shown_names() {
+    local locale="$1" verb_name="$2" settings_name="$3" said
+    said="$(shown_name "$locale" verb "${verb_key#HKCU\\}")"
+    [[ "$said" == "registered: @$installed_windows\\shotnote-notify.exe,-101"$'\n'"shown: $verb_name" ]] ||
+        fail "the verb in $locale: $said"
+    said="$(shown_name "$locale" file "$(win_path "$send_to_folder")" "Copy shooting data.lnk")"
+    [[ "$said" == *"-101"$'\n'"shown: $verb_name" ]] || fail "the Send to entry in $locale: $said"
+    said="$(shown_name "$locale" file "$(win_path "$programs_folder")" "shotnote settings.lnk")"
+    [[ "$said" == *"-102"$'\n'"shown: $settings_name" ]] ||
+        fail "the Start-menu entry in $locale: $said"
+}
+
+# nsis_text FILE NAME: a text of NSIS's own German translation of its pages, as Debian's nsis
+# ships it: the line after "# ^NAME" in German.nlf, or the value of NAME in German.nsh.
+nsis_languages="/usr/share/nsis/Contrib/Language files"
+nsis_text() {
+    case "$1" in
+    nlf) sed -n "/^# ^$2\$/{n;p;q}" "$nsis_languages/German.nlf" | tr -d '\r\357\273\277' ;;
+    nsh) sed -n "s/^ *\${LangFileString} $2 \"\(.*\)\"\r*$/\1/p" "$nsis_languages/German.nsh" ;;
+    esac
+}
+
 # expect_three_lines RUN: the clipboard, read back into $work/RUN.clip, holds the lines of
 # c.jpg, a.jpg and b.jpg (Canon, Nikon, Canon) in that order, CR LF between them, and one
 # balloon said so.
@@ -69,7 +106,8 @@ if [[ "$stage" == install ]]; then
 else
     [[ -f "$WINEPREFIX/system.reg" ]] || fail "no prefix $WINEPREFIX: the stage install makes it"
 fi
-if [[ "$stage" == verb-runs || "$stage" == verb-selection || "$stage" == send-to-runs ]]; then
+if [[ "$stage" == verb-runs || "$stage" == verb-selection || "$stage" == send-to-runs ||
+    "$stage" == in-german ]]; then
     restart_wine_server_on_display
     start_traced_desktop
 else
@@ -103,6 +141,7 @@ verb)
     for type in $photo_types; do
         key="HKCU\\Software\\Classes\\SystemFileAssociations\\.$type\\shell\\shotnote.copy"
         if [[ "$(reg_value "$key" "")" != "Copy shooting data" ||
+            "$(reg_value "$key" MUIVerb)" != "@$installed_windows\shotnote-notify.exe,-101" ||
             "$(reg_value "$key" MultiSelectModel)" != Player ||
             "$(reg_value "$key\\command" "")" != "$verb_command" ]]; then
             bad_types+=" $type"
@@ -193,6 +232,32 @@ send-to-runs)
         fail "the Send to entry's run: $(cat "$work/send-to-runs.out")"
     expect_three_lines send-to-runs
     ;;
+in-german)
+    # The setup program's first page in German, with NSIS's own German texts, when the user's
+    # interface language is German (Wine takes it from the locale).
+    LC_ALL=de_DE.UTF-8 timeout 120 "$wine" "$helpers/setup_pages.exe" "$(win_path "$setup")" \
+        </dev/null >"$work/pages" 2>&1 || fail "the setup program showed no page: $(cat "$work/pages")"
+    tr -d '\r' <"$work/pages" >"$work/page"
+    caption="$(nsis_text nlf SetupCaption)"
+    for text in "${caption/\$(^Name)/shotnote $version}" "$(nsis_text nlf AgreeBtn)" \
+        "$(nsis_text nsh MUI_TEXT_LICENSE_TITLE)"; do
+        [[ -n "$text" ]] || fail "a text of NSIS's German translation is not found"
+        grep -qxF "$text" <(sed 's/ *$//' "$work/page") ||
+            fail "the first page lacks \"$text\": $(tr '\n' '|' <"$work/page")"
+    done
+    # Installed by that user where the user has no settings yet: the example in German.
+    rm "$settings_file"
+    status=0
+    LC_ALL=de_DE.UTF-8 timeout 120 "$wine" "$(win_path "$setup")" /S </dev/null >/dev/null 2>&1 ||
+        status=$?
+    ((status == 0)) || fail "the silent install in German: status $status"
+    cmp -s "$settings_file" "$installed/examples/de/notify.conf" ||
+        fail "$settings_file is not the German example"
+    # The verb, Send to and the Start-menu entry by their names in the user's language, whatever
+    # the language of the setup program that registered them.
+    expect_shown_names de_DE.UTF-8 "Aufnahmedaten kopieren" "shotnote-Einstellungen"
+    expect_shown_names C.UTF-8 "Copy shooting data" "shotnote settings"
+    ;;
 over-installed)
     # Installed over itself: one copy, one entry, our folder once on the PATH.
     install_silently
@@ -229,6 +294,9 @@ uninstall)
     done
     [[ ! -e "$send_to" ]] || left+=" the Send to entry;"
     [[ ! -e "$settings_entry" ]] || left+=" the Start-menu entry of the settings;"
+    for folder in "$send_to_folder" "$programs_folder"; do
+        ! grep -qa shotnote "$folder/desktop.ini" 2>/dev/null || left+=" a name in $folder/desktop.ini;"
+    done
     user_path "$work/path-after"
     cmp -s "$path_before" "$work/path-after" ||
         left+=" a changed PATH: $(cat "$work/path-after");"

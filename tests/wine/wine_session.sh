@@ -91,13 +91,18 @@ win_path() {
 
 # release_files TOP EXTRA...: the files of a release folder at TOP as `find TOP -type f | sort`
 # lists them, on one line: the programs, the read-me for Windows, the licence and the changelog,
-# and the EXTRA files.
+# the example settings and the catalogue of each language of the translations, and the EXTRA
+# files.
 release_files() {
-    local top="$1" extra
+    local top="$1" extra language
     shift
     {
         printf '%s\n' "$top/CHANGELOG.md" "$top/LICENSE" "$top/README.txt" "$top/shotnote.exe" \
             "$top/shotnote-notify.exe" "$top/shotnote-path.exe" "$top/examples/notify.conf"
+        for language in $(grep -v '^#' "$source_dir/po/LINGUAS"); do
+            printf '%s\n' "$top/examples/$language/notify.conf" \
+                "$top/locale/$language/LC_MESSAGES/shotnote.mo"
+        done
         for extra in "$@"; do
             printf '%s\n' "$top/$extra"
         done

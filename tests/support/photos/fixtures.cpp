@@ -41,6 +41,16 @@ Exiv2::ExifData nikonExif() {
     return exif;
 }
 
+Exiv2::ExifData longExposureExif() {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Model"] = "Pixel 7";
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(1250);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(5, 2);
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(69, 10);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(185, 100);
+    return exif;
+}
+
 std::string encodeExif(Exiv2::ExifData exif, Exiv2::ByteOrder byteOrder) {
     // Taken by value: newer releases of the library sort the entries while they encode them.
     Exiv2::Blob tiff;

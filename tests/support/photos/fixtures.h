@@ -12,6 +12,8 @@ Exiv2::ExifData canonExif();
 // Another camera and other settings, to tell two photos' lines apart: 1/250 s at F8, 50 mm,
 // ISO 400.
 Exiv2::ExifData nikonExif();
+// A phone's night shot: every value but the model has a fraction.
+Exiv2::ExifData longExposureExif();
 Exiv2::ExifData withoutKey(Exiv2::ExifData exif, const std::string& key);
 
 // The TIFF structure that the library encodes from `exif`: what an Exif block holds.

@@ -30,6 +30,9 @@ void makePhoto(Photo kind, const std::string& path) {
     case Photo::Nikon:
         fixtures::makeFixtureJpeg(path, fixtures::nikonExif());
         break;
+    case Photo::LongExposure:
+        fixtures::makeFixtureJpeg(path, fixtures::longExposureExif());
+        break;
     case Photo::MarkupModel: {
         Exiv2::ExifData markup = canon;
         markup["Exif.Image.Model"] = markupModel;

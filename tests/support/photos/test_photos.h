@@ -14,6 +14,9 @@ enum class Photo {
     CanonWithoutModel,
     // Another camera and other settings (fixtures::nikonExif).
     Nikon,
+    // A phone's night shot, whose values all have fractions: a long exposure of 2.5 s, a
+    // focal length of 6.9 mm and F1.9 (fixtures::longExposureExif).
+    LongExposure,
     // The Canon frame under a model name with the characters that notification markup reads.
     MarkupModel,
     // The Canon frame under a model name that AppleScript would run, were it spliced into a

@@ -207,6 +207,12 @@ RunResult DesktopNotifySession::runNotify(const std::vector<std::string>& argume
     return runProcess(argv, options);
 }
 
+void DesktopNotifySession::useLanguage(const UserLanguage& language) {
+    if (language.locale != UserLanguage().locale || !language.languages.empty()) {
+        throw std::logic_error("the desktops' own servers are tested in English only");
+    }
+}
+
 std::string DesktopNotifySession::notifyProgramName() const {
     return SHOTNOTE_NOTIFY_BINARY;
 }

@@ -29,6 +29,9 @@ public:
     ~DesktopNotifySession() override;
 
     RunResult runNotify(const std::vector<std::string>& arguments) override;
+    // Its runs are in English: the build's program, which finds no catalogues beside it, and
+    // the desktop's own language; the tests in other languages run with dunst.
+    void useLanguage(const UserLanguage& language) override;
     std::string notifyProgramName() const override;
     std::string programPath(const std::string& path) const override { return path; }
     void seedClipboard(const std::string& text) const override;

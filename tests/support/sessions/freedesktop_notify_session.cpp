@@ -27,8 +27,16 @@ bool isEscapedText(const std::string& body) {
 
 } // namespace
 
+std::string testLocalesPath() {
+    return std::string(SHOTNOTE_TEST_LOCALES) + ":/usr/lib/locale";
+}
+
 FreedesktopNotifySession::FreedesktopNotifySession(std::optional<DunstMarkup> server)
-    : bus_(folder_.root()), monitor_(bus_.address()) {
+    : FreedesktopNotifySession(server, SHOTNOTE_NOTIFY_BINARY) {}
+
+FreedesktopNotifySession::FreedesktopNotifySession(std::optional<DunstMarkup> server,
+                                                   std::string program)
+    : program_(std::move(program)), bus_(folder_.root()), monitor_(bus_.address()) {
     for (const char* name : {"runtime", "config", "home"}) {
         if (::mkdir(folder_.path(name).c_str(), 0700) != 0) {
             throw std::runtime_error("cannot make " + folder_.path(name));
@@ -40,7 +48,7 @@ FreedesktopNotifySession::FreedesktopNotifySession(std::optional<DunstMarkup> se
 }
 
 std::string FreedesktopNotifySession::notifyProgramName() const {
-    return SHOTNOTE_NOTIFY_BINARY;
+    return program_;
 }
 
 void FreedesktopNotifySession::seedClipboard(const std::string& text) const {
@@ -62,14 +70,25 @@ RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>
                                                   const EnvironmentChanges& changes,
                                                   Seconds timeout, OutputMode output) {
     callsBeforeRun_ = monitor_.calls(std::chrono::seconds(0)).size();
-    std::vector<std::string> argv{SHOTNOTE_NOTIFY_BINARY};
+    std::vector<std::string> argv{program_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
-    // Nothing of the user's desktop: no Wayland session, and a home and folders of its own.
-    options.environment = {
-        xServer_.displayVariable(),           "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
-        "XDG_RUNTIME_DIR=" + runtimeFolder(), "XDG_CONFIG_HOME=" + folder_.path("config"),
-        "HOME=" + folder_.path("home"),       "WAYLAND_DISPLAY"};
+    // Nothing of the user's desktop: no Wayland session, and a home and folders of its own; the
+    // language is the session's, by the locale alone (the messages category from LANG) and
+    // LANGUAGE, with the tests' locales where it is another than C.UTF-8.
+    const bool inC = language_.locale == UserLanguage().locale;
+    options.environment = {xServer_.displayVariable(),
+                           "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
+                           "XDG_RUNTIME_DIR=" + runtimeFolder(),
+                           "XDG_CONFIG_HOME=" + folder_.path("config"),
+                           "HOME=" + folder_.path("home"),
+                           "WAYLAND_DISPLAY",
+                           inC ? "LOCPATH" : "LOCPATH=" + testLocalesPath(),
+                           "LANG=" + language_.locale,
+                           "LC_ALL",
+                           "LC_MESSAGES",
+                           language_.languages.empty() ? "LANGUAGE"
+                                                       : "LANGUAGE=" + language_.languages};
     options.environment.insert(options.environment.end(), changes.begin(), changes.end());
     options.timeout = timeout;
     options.output = output;
@@ -138,6 +157,11 @@ std::vector<Notification> FreedesktopNotifySession::notificationsOfLastRun() {
 
 std::unique_ptr<NotifySession> startFreedesktopNotifySession() {
     return std::make_unique<FreedesktopNotifySession>();
+}
+
+std::unique_ptr<NotifySession> startInstalledFreedesktopNotifySession() {
+    return std::make_unique<FreedesktopNotifySession>(DunstMarkup::Full, SHOTNOTE_INSTALLED_TREE
+                                                      "/bin/shotnote-notify");
 }
 
 } // namespace testsupport

@@ -19,12 +19,15 @@ namespace testsupport {
 
 class FreedesktopNotifySession : public NotifySession {
 public:
-    // With dunst reading markup as given, or with no notification server at all.
+    // With dunst reading markup as given, or with no notification server at all; running the
+    // build's shotnote-notify, or `program`.
     explicit FreedesktopNotifySession(std::optional<DunstMarkup> server = DunstMarkup::Full);
+    FreedesktopNotifySession(std::optional<DunstMarkup> server, std::string program);
 
     RunResult runNotify(const std::vector<std::string>& arguments) override {
         return runNotifyWith(arguments, {});
     }
+    void useLanguage(const UserLanguage& language) override { language_ = language; }
     std::string notifyProgramName() const override;
     std::string programPath(const std::string& path) const override { return path; }
     void seedClipboard(const std::string& text) const override;
@@ -41,9 +44,9 @@ public:
     // What only this platform has, for its tests of their own.
 
     // The run with the session's environment (display, bus, runtime and settings folders, a
-    // home of its own) and `changes` over it. Captured output is complete once the process
-    // that shows the notification has ended too; discarded, the run is over when the program
-    // has exited.
+    // home of its own, the user's language) and `changes` over it. Captured output is complete once
+    // the process that shows the notification has ended too; discarded, the run is over when the
+    // program has exited.
     RunResult runNotifyWith(const std::vector<std::string>& arguments,
                             const EnvironmentChanges& changes,
                             Seconds timeout = std::chrono::seconds(30),
@@ -63,6 +66,8 @@ public:
     const fixtures::TempDir& folder() const { return folder_; }
 
 private:
+    std::string program_;
+    UserLanguage language_;
     fixtures::TempDir folder_;
     XvfbServer xServer_;
     PrivateSessionBus bus_;

@@ -3,7 +3,8 @@
 // are writing and reading that file, as pbcopy and pbpaste would on a Mac.
 //
 // shotnote-notify with the same layer and the macOS notification, whose osascript is a stand-in
-// that records the notification's arguments.
+// that records the notification's arguments, and whose CoreFoundation is a stand-in that gives
+// the user's preferred languages.
 #include "macos_notify_session.h"
 #include "platform_session.h"
 
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -67,8 +70,18 @@ std::string MacOSLayerNotifySession::stalledPhoto(const std::string& folder) con
     return makeStalledPhotoFifo(folder);
 }
 
+void MacOSLayerNotifySession::useLanguage(const UserLanguage& language) {
+    if (!language.languages.empty()) {
+        throw std::invalid_argument("a Mac has no LANGUAGE: " + language.languages);
+    }
+    std::string name = language.locale.substr(0, language.locale.find('.'));
+    std::replace(name.begin(), name.end(), '_', '-');
+    preferredLanguages_ = name == "C" ? "en-US" : name;
+}
+
 EnvironmentChanges MacOSLayerNotifySession::environment() const {
-    return {pbcopy_.folderVariable(), osascript_.folderVariable(), "HOME=" + home_.root()};
+    return {pbcopy_.folderVariable(), osascript_.folderVariable(), "HOME=" + home_.root(),
+            "COREFOUNDATION_STANDIN_LANGUAGES=" + preferredLanguages_};
 }
 
 RunResult MacOSLayerNotifySession::runNotifyWith(const std::vector<std::string>& arguments,

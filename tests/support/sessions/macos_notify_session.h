@@ -2,7 +2,8 @@
 
 // shotnote-notify with the macOS layers, built for Linux (tests/macos): its pbcopy and its
 // osascript are stand-ins, which keep the pasteboard in a file and record each notification's
-// arguments; the settings file is in the session's own home.
+// arguments, and so is the CoreFoundation that gives the user's languages; the settings file is
+// in the session's own home.
 #include "fixtures.h"
 #include "notify_session.h"
 #include "osascript_stand_in.h"
@@ -20,6 +21,10 @@ public:
     RunResult runNotify(const std::vector<std::string>& arguments) override {
         return runNotifyWith(arguments, {});
     }
+    // The first of the user's preferred languages as CoreFoundation's stand-in gives them: the
+    // locale's language and region as a language tag (de_CH.UTF-8 gives de-CH); English for
+    // the C locale. A Mac has no LANGUAGE.
+    void useLanguage(const UserLanguage& language) override;
     std::string notifyProgramName() const override;
     std::string programPath(const std::string& path) const override { return path; }
     void seedClipboard(const std::string& text) const override { pbcopy_.seedPasteboard(text); }
@@ -52,6 +57,7 @@ private:
     OsascriptStandIn osascript_;
     // The runs of osascript seen before the last run of the program.
     std::size_t callsBeforeRun_ = 0;
+    std::string preferredLanguages_ = "en-US";
 };
 
 } // namespace testsupport

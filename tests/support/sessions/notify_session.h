@@ -36,12 +36,31 @@ inline std::ostream& operator<<(std::ostream& stream, const Notification& notifi
                   << "\", " << (notification.error ? "error icon" : "copy icon") << "}";
 }
 
+// The language that a user of the platform has chosen, as the desktop gives it to the programs
+// it starts: a locale of the system, such as de_DE.UTF-8 (the locale of a freedesktop session,
+// LANG; on Windows, the one Wine takes the interface language from), and on a freedesktop
+// desktop perhaps a list of languages before it (LANGUAGE, such as "sv:de").
+struct UserLanguage {
+    std::string locale = "C.UTF-8";
+    std::string languages;
+};
+inline std::ostream& operator<<(std::ostream& stream, const UserLanguage& language) {
+    stream << language.locale;
+    return language.languages.empty() ? stream : stream << ", LANGUAGE=" << language.languages;
+}
+
+// Where the tests find the locales they run programs in (tests/support/make_test_locales.sh),
+// for LOCPATH: the system's own locales stay as they are, and C.UTF-8 is among them.
+std::string testLocalesPath();
+
 class NotifySession {
 public:
     virtual ~NotifySession() = default;
 
     // Runs the platform's shotnote-notify with `arguments` and waits until it ends.
     virtual RunResult runNotify(const std::vector<std::string>& arguments) = 0;
+    // The language of the user of the runs from here on; C.UTF-8, English, until then.
+    virtual void useLanguage(const UserLanguage& language) = 0;
     // The program as it names itself in its usage text.
     virtual std::string notifyProgramName() const = 0;
     // A path of this machine's file system as the program names it there.
@@ -71,6 +90,9 @@ public:
 };
 
 std::unique_ptr<NotifySession> startFreedesktopNotifySession();
+// With shotnote-notify of the tree that `cmake --install` wrote for the tests, which finds the
+// catalogues of the translations below that tree, as an installed program does.
+std::unique_ptr<NotifySession> startInstalledFreedesktopNotifySession();
 std::unique_ptr<NotifySession> startPlasmaNotifySession();
 std::unique_ptr<NotifySession> startGnomeShellNotifySession();
 std::unique_ptr<NotifySession> startWaylandNotifySession();

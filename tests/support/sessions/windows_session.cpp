@@ -65,22 +65,27 @@ constexpr auto wineRunLimit = std::chrono::seconds(60);
 // Wine's notification area needs a display: a session with one gets a private X server, whose
 // clipboard nobody else uses, and traces of the notification area (systray) and of the balloon
 // it shows (comctl32's tooltips), by which the tests read the balloon as Wine shows it.
-EnvironmentChanges wineEnvironment(const std::string& display = "") {
+//
+// Wine takes a program's interface language from the locale it runs in (LC_ALL), as a user's
+// display language in Windows's settings.
+EnvironmentChanges wineEnvironment(const std::string& display = "",
+                                   const std::string& locale = "C.UTF-8") {
     return {"WINEPREFIX=" + winePrefix(),
             display.empty() ? "WINEDEBUG=-all,err+all"
                             : "WINEDEBUG=-all,err+all,+systray,+tooltips",
             "WINEARCH=win64",
-            "LC_ALL=C.UTF-8",
+            "LC_ALL=" + locale,
+            "LOCPATH=" + testLocalesPath(),
             display.empty() ? "DISPLAY" : "DISPLAY=" + display,
             "WAYLAND_DISPLAY"};
 }
 
 RunResult runUnderWine(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& display = "") {
+                       const std::string& display = "", const std::string& locale = "C.UTF-8") {
     std::vector<std::string> argv{wineProgram, program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
-    options.environment = wineEnvironment(display);
+    options.environment = wineEnvironment(display, locale);
     options.timeout = wineRunLimit;
     return runProcess(argv, options);
 }
@@ -263,7 +268,7 @@ public:
     // error, for the balloon to be read from them with what Wine's desktop traced meanwhile.
     RunResult runNotify(const std::vector<std::string>& arguments) override {
         const std::uintmax_t traceBefore = std::filesystem::file_size(traceFile_);
-        RunResult result = runProgram(notify_, arguments);
+        RunResult result = runProgram(notify_, arguments, locale_);
         std::string programSaid;
         lastTrace_ = textAfter(traceFile_, traceBefore);
         std::istringstream lines(result.err);
@@ -273,6 +278,14 @@ public:
         }
         result.err = programSaid;
         return result;
+    }
+
+    // Windows has no list of languages beside the interface language.
+    void useLanguage(const UserLanguage& language) override {
+        if (!language.languages.empty()) {
+            throw std::invalid_argument("Windows has no LANGUAGE: " + language.languages);
+        }
+        locale_ = language.locale;
     }
 
     std::string notifyProgramName() const override { return programPath(notify_); }
@@ -392,10 +405,10 @@ public:
 private:
     // What the wineserver reported meanwhile (a client it ended for a protocol error, for one)
     // is added to the program's standard error, which a run's checks read.
-    RunResult runProgram(const std::string& program,
-                         const std::vector<std::string>& arguments) const {
+    RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& locale = "C.UTF-8") const {
         const std::uintmax_t serverLogBefore = std::filesystem::file_size(serverLog_);
-        RunResult result = runUnderWine(program, arguments, display_);
+        RunResult result = runUnderWine(program, arguments, display_, locale);
         const std::string serverSaid = textAfter(serverLog_, serverLogBefore);
         if (!serverSaid.empty()) {
             result.err += "[wineserver] " + serverSaid;
@@ -474,6 +487,7 @@ private:
 
     std::string shotnote_;
     std::string notify_;
+    std::string locale_ = "C.UTF-8";
     std::string seedProgram_;
     std::string readProgram_;
     std::string stalledPipeProgram_;
