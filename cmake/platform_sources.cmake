@@ -7,6 +7,7 @@
 #                                   stand-in for pbcopy (tests/macos)
 #   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification and run limit; empty where
 #                                   shotnote-notify is not built (macOS)
+#   SHOTNOTE_NOTIFY_LIMITED_SOURCES those of them that take a limit from src/short_limits.h
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 #   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
 #                                   processes that Explorer starts for a selection
@@ -32,12 +33,14 @@ if(WIN32)
   set(SHOTNOTE_PLATFORM_LIBS user32 kernel32)
   set(SHOTNOTE_NOTIFY_SOURCES src/notify/notification_win.cpp
     src/notify/explorer_selection_win.cpp)
+  set(SHOTNOTE_NOTIFY_LIMITED_SOURCES src/notify/notification_win.cpp)
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main_win.cpp)
   set(SHOTNOTE_NOTIFY_LIBS shell32 user32)
 elseif(APPLE)
   set(SHOTNOTE_PLATFORM_SOURCES ${SHOTNOTE_MACOS_PLATFORM_SOURCES})
   set(SHOTNOTE_PLATFORM_LIBS)
   set(SHOTNOTE_NOTIFY_SOURCES)
+  set(SHOTNOTE_NOTIFY_LIMITED_SOURCES)
   set(SHOTNOTE_NOTIFY_LIBS)
 else()
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
@@ -70,6 +73,7 @@ else()
     src/notify/notification_freedesktop.cpp
     src/notify/notification_id_file.cpp
     src/notify/notification_watch.cpp)
+  set(SHOTNOTE_NOTIFY_LIMITED_SOURCES src/notify/notification_freedesktop.cpp)
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
   set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)
