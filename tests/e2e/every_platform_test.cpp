@@ -64,12 +64,12 @@ protected:
 
     // The run prints the one line "Error '<message>'", ends with status 255 and leaves the
     // clipboard as it was.
-    void expectFailure(const std::vector<std::string>& arguments,
-                       const std::string& message) const {
+    void expectFailure(const std::vector<std::string>& arguments, const std::string& message,
+                       MeetsALimit limit = MeetsALimit::No) const {
         if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = this->session().runShotnote(arguments);
+        const RunResult run = this->session().runShotnote(arguments, limit);
         EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
         EXPECT_EQ(run.out, "Error '" + message + "'" + this->session().lineEnd()) << run;
         EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, seedText}));
@@ -369,11 +369,12 @@ TEST_P(WholeRuns, LeaveThePhotoBytesUnchanged) {
     EXPECT_TRUE(fixtures::readFileBytes(path) == before) << "the photo was rewritten";
 }
 
-// A read that never returns, whatever the reason, ends at the read's budget of 10 s with the
-// error line; the process ends with it, the stuck read included.
+// A read that never returns, whatever the reason, ends at the read's budget with the error line
+// that names it; the process ends with it, the stuck read included. The run is the tests' copy,
+// whose budget is shorter; shipped_limits_test.cpp sees the 10 s of the program that ships.
 TEST_P(WholeRuns, EndAReadThatNeverReturnsAtItsBudget) {
     const std::string photo = session().stalledPhoto(folder_.root());
-    expectFailure({photo}, photo + ": Reading the file took longer than 10 s");
+    expectFailure({photo}, readTooLongInTheCopies(photo), MeetsALimit::Yes);
 }
 
 ON_EVERY_PLATFORM(WholeRuns, ::testing::Values(RunCase{"Run"}));

@@ -28,7 +28,8 @@ public:
     explicit DesktopNotifySession(Desktop desktop);
     ~DesktopNotifySession() override;
 
-    RunResult runNotify(const std::vector<std::string>& arguments) override;
+    RunResult runNotify(const std::vector<std::string>& arguments,
+                        MeetsALimit limit = MeetsALimit::No) override;
     std::string notifyProgramName() const override;
     std::string programPath(const std::string& path) const override { return path; }
     void seedClipboard(const std::string& text) const override;

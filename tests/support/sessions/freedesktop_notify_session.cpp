@@ -40,7 +40,11 @@ FreedesktopNotifySession::FreedesktopNotifySession(std::optional<DunstMarkup> se
 }
 
 std::string FreedesktopNotifySession::notifyProgramName() const {
-    return SHOTNOTE_NOTIFY_BINARY;
+    return notifyProgram(MeetsALimit::No);
+}
+
+std::string FreedesktopNotifySession::notifyProgram(MeetsALimit limit) {
+    return limit == MeetsALimit::Yes ? SHOTNOTE_NOTIFY_SHORT_LIMITS_BINARY : SHOTNOTE_NOTIFY_BINARY;
 }
 
 void FreedesktopNotifySession::seedClipboard(const std::string& text) const {
@@ -60,9 +64,10 @@ void FreedesktopNotifySession::startDunst(DunstMarkup markup) {
 
 RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>& arguments,
                                                   const EnvironmentChanges& changes,
-                                                  Seconds timeout, OutputMode output) {
+                                                  Seconds timeout, OutputMode output,
+                                                  MeetsALimit limit) {
     callsBeforeRun_ = monitor_.calls(std::chrono::seconds(0)).size();
-    std::vector<std::string> argv{SHOTNOTE_NOTIFY_BINARY};
+    std::vector<std::string> argv{notifyProgram(limit)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     // Nothing of the user's desktop: no Wayland session, and a home and folders of its own.

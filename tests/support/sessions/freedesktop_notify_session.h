@@ -22,8 +22,9 @@ public:
     // With dunst reading markup as given, or with no notification server at all.
     explicit FreedesktopNotifySession(std::optional<DunstMarkup> server = DunstMarkup::Full);
 
-    RunResult runNotify(const std::vector<std::string>& arguments) override {
-        return runNotifyWith(arguments, {});
+    RunResult runNotify(const std::vector<std::string>& arguments,
+                        MeetsALimit limit = MeetsALimit::No) override {
+        return runNotifyWith(arguments, {}, std::chrono::seconds(30), OutputMode::Capture, limit);
     }
     std::string notifyProgramName() const override;
     std::string programPath(const std::string& path) const override { return path; }
@@ -47,7 +48,10 @@ public:
     RunResult runNotifyWith(const std::vector<std::string>& arguments,
                             const EnvironmentChanges& changes,
                             Seconds timeout = std::chrono::seconds(30),
-                            OutputMode output = OutputMode::Capture);
+                            OutputMode output = OutputMode::Capture,
+                            MeetsALimit limit = MeetsALimit::No);
+    // The program that a run starts, as it names itself.
+    static std::string notifyProgram(MeetsALimit limit);
     // Every Notify call on the bus so far, once each has its answer.
     const std::vector<SentNotification>& sentNotifications() { return monitor_.calls(); }
     // Starts dunst anew, reading markup as given, or ends it.

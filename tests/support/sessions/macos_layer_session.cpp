@@ -13,8 +13,11 @@ namespace {
 
 class MacOSLayerSession : public PlatformSession {
 public:
-    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        return standIn_.runShotnote(arguments);
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          MeetsALimit limit) const override {
+        return standIn_.runShotnote(arguments, {},
+                                    limit == MeetsALimit::Yes ? PbcopyStandIn::shotnoteCopy()
+                                                              : PbcopyStandIn::shotnote());
     }
 
     std::string programPath(const std::string& path) const override { return path; }

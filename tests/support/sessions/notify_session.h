@@ -8,6 +8,7 @@
 // (dunst with the clipboard of a Wayland compositor) and windows_session.cpp (the balloon of
 // Wine's notification area).
 #include "process.h"
+#include "short_limits_copies.h"
 #include "x_clipboard.h"
 
 #include <memory>
@@ -38,8 +39,10 @@ class NotifySession {
 public:
     virtual ~NotifySession() = default;
 
-    // Runs the platform's shotnote-notify with `arguments` and waits until it ends.
-    virtual RunResult runNotify(const std::vector<std::string>& arguments) = 0;
+    // Runs the platform's shotnote-notify with `arguments` and waits until it ends: the program
+    // that ships, or for a run that meets a limit the tests' copy of it (short_limits_copies.h).
+    virtual RunResult runNotify(const std::vector<std::string>& arguments,
+                                MeetsALimit limit = MeetsALimit::No) = 0;
     // The program as it names itself in its usage text.
     virtual std::string notifyProgramName() const = 0;
     // A path of this machine's file system as the program names it there.
