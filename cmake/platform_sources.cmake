@@ -8,6 +8,7 @@
 #   SHOTNOTE_NOTIFY_SOURCES         shotnote-notify's notification, run limit, settings file and
 #                                   translations
 #   SHOTNOTE_NOTIFY_INCLUDES        the folders of their headers beyond src and src/platform
+#   SHOTNOTE_NOTIFY_LIMITED_SOURCES those of them that take a limit from src/short_limits.h
 #   SHOTNOTE_NOTIFY_LIBS            what they link
 #   SHOTNOTE_NOTIFY_MAIN            shotnote-notify's main: on Windows, the one that gathers the
 #                                   processes that Explorer starts for a selection
@@ -54,6 +55,7 @@ if(WIN32)
     ${catalogue_sources}
     src/platform/windows/user_languages_win.cpp)
   set(SHOTNOTE_NOTIFY_INCLUDES src/platform/catalogue)
+  set(SHOTNOTE_NOTIFY_LIMITED_SOURCES src/notify/notification_win.cpp)
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main_win.cpp)
   set(SHOTNOTE_NOTIFY_LIBS shell32 user32)
 elseif(APPLE)
@@ -61,6 +63,7 @@ elseif(APPLE)
   set(SHOTNOTE_PLATFORM_LIBS)
   set(SHOTNOTE_NOTIFY_SOURCES ${SHOTNOTE_MACOS_NOTIFY_SOURCES})
   set(SHOTNOTE_NOTIFY_INCLUDES src/platform/catalogue)
+  set(SHOTNOTE_NOTIFY_LIMITED_SOURCES)
   set(SHOTNOTE_NOTIFY_LIBS)
   set(SHOTNOTE_NOTIFY_MAIN src/notify/notify_main.cpp)
 else()
@@ -95,6 +98,7 @@ else()
     src/notify/notification_id_file.cpp
     src/notify/notification_watch.cpp
     src/platform/linux/translation_linux.cpp)
+  set(SHOTNOTE_NOTIFY_LIMITED_SOURCES src/notify/notification_freedesktop.cpp)
   # The notification goes to the server through sd-bus; only shotnote-notify links it.
   pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
   set(SHOTNOTE_NOTIFY_LIBS PkgConfig::SYSTEMD)

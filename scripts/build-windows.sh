@@ -46,8 +46,8 @@ if [[ "$(cat "$prefix/recipe" 2>/dev/null)" != "$recipe" ]]; then
     echo "$recipe" >"$prefix/recipe"
 fi
 
-# shotnote itself, with the project's CMake as any Windows build uses it, and the tests' copy
-# of shotnote-notify with shortened limits beside it (short-limits/), which no package holds.
+# shotnote itself, with the project's CMake as any Windows build uses it, and the tests' copies
+# of the programs with shorter limits beside it (short-limits/), which no package holds.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF \
     -DSHOTNOTE_SHORT_LIMITS_COPIES=ON >/dev/null

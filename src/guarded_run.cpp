@@ -5,6 +5,7 @@
 
 #include <exiv2/error.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -33,11 +34,43 @@ void writeLibraryDiagnostic(int level, const char* message) {
     platform::writeDiagnostic(std::string(prefix) + message);
 }
 
-// The pieces of the error line, and of the message of a read that ran out of its budget.
+// The pieces of the error line.
 constexpr std::string_view failureLineStart = "Error '";
 constexpr std::string_view failureLineEnd = "'\n";
-constexpr std::string_view readTooLongText = ": Reading the file took longer than 10 s";
-static_assert(photoReadBudget == std::chrono::seconds{10}, "the message names the budget");
+
+// What follows the path in the message of a read that ran out of photoReadBudget, with the
+// budget's seconds written out when the program is built: the deadline writes it as it ends
+// the process, where nothing can be formatted any more.
+class ReadTooLongText {
+public:
+    constexpr ReadTooLongText() {
+        append(": Reading the file took longer than ");
+        // The digits come lowest first.
+        char digits[20] = {};
+        std::size_t count = 0;
+        auto seconds = photoReadBudget.count();
+        do {
+            digits[count++] = static_cast<char>('0' + seconds % 10);
+            seconds /= 10;
+        } while (seconds > 0);
+        while (count > 0) {
+            text_[size_++] = digits[--count];
+        }
+        append(" s");
+    }
+    constexpr std::string_view view() const { return {text_, size_}; }
+
+private:
+    constexpr void append(std::string_view piece) {
+        for (const char letter : piece) {
+            text_[size_++] = letter;
+        }
+    }
+
+    char text_[64] = {};
+    std::size_t size_ = 0;
+};
+constexpr ReadTooLongText readTooLongText;
 
 // Ends the process at the deadline unless the scope is left first, by either way.
 class ProcessDeadline {
@@ -60,13 +93,12 @@ void readShootingData(const RunSettings& settings, TextField& outputText) {
 
 void readShootingDataOrEnd(const RunSettings& settings, TextField& outputText) {
     const ProcessDeadline deadline(
-        photoReadBudget, {failureLineStart, settings.file, readTooLongText, failureLineEnd});
+        photoReadBudget, {failureLineStart, settings.file, readTooLongText.view(), failureLineEnd});
     readShootingData(settings, outputText);
 }
 
 std::string readTooLongMessage(const std::string& path) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(photoReadBudget);
-    return path + ": Reading the file took longer than " + std::to_string(seconds.count()) + " s";
+    return path + std::string(readTooLongText.view());
 }
 
 std::string failureLine(const std::string& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run_settings.h"
+#include "short_limits.h"
 #include "text_field.h"
 
 #include <chrono>
@@ -18,8 +19,9 @@ constexpr int failureStatus = -1;
 // The longest that reading one photo may take: opening it, reading its metadata and composing
 // the line. The largest photos are read in a small fraction of it; a read that is still going
 // has met a file that sends the library round in circles, or a file system that does not
-// answer, and would otherwise never end.
-constexpr std::chrono::seconds photoReadBudget{10};
+// answer, and would otherwise never end. 10 s, shorter in the tests' copies of the programs
+// (short_limits.h), for which the files that use it are built again.
+constexpr std::chrono::seconds photoReadBudget = limitInThisBuild(photoReadLimit);
 
 // Opens the photo named by settings.file and composes `outputText` from its Exif data. Raises
 // the library's error, or a standard exception that the library raised while reading a damaged

@@ -8,9 +8,13 @@ set(SHOTNOTE_WINDOWS_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
 set(SHOTNOTE_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/shotnote.manifest)
 configure_file(${SHOTNOTE_WINDOWS_PACKAGING}/shotnote.manifest.in ${SHOTNOTE_MANIFEST} @ONLY)
 
-# shotnote_windows_resources(TARGET DESCRIPTION)
+# shotnote_windows_resources(TARGET DESCRIPTION), the program's file named by the target's
+# OUTPUT_NAME where it has one.
 function(shotnote_windows_resources target description)
-  set(SHOTNOTE_PROGRAM ${target})
+  get_target_property(SHOTNOTE_PROGRAM ${target} OUTPUT_NAME)
+  if(NOT SHOTNOTE_PROGRAM)
+    set(SHOTNOTE_PROGRAM ${target})
+  endif()
   set(SHOTNOTE_PROGRAM_DESCRIPTION "${description}")
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   configure_file(${SHOTNOTE_WINDOWS_PACKAGING}/shotnote.rc.in ${script} @ONLY)
@@ -34,8 +38,9 @@ shotnote_windows_resources(shotnote "${PROJECT_DESCRIPTION}")
 set(notify_description
   "Copies the shooting data of a photo to the clipboard and shows it in a notification")
 shotnote_windows_resources(shotnote-notify "${notify_description}")
-# The tests' copy, which must run as the program that ships does (its code page above all).
-if(TARGET shotnote-notify-short-limits)
+# The tests' copies, which must run as the programs that ship do (their code page above all).
+if(TARGET shotnote-short-limits)
+  shotnote_windows_resources(shotnote-short-limits "${PROJECT_DESCRIPTION}")
   shotnote_windows_resources(shotnote-notify-short-limits "${notify_description}")
 endif()
 

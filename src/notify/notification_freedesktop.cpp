@@ -4,6 +4,7 @@
 #include "notification_watch.h"
 #include "process_end.h"
 #include "sd_bus_handles.h"
+#include "short_limits.h"
 #include "utf8_text.h"
 
 #include <fcntl.h>
@@ -33,7 +34,7 @@ constexpr const char* service = "org.freedesktop.Notifications";
 constexpr const char* objectPath = "/org/freedesktop/Notifications";
 // Each call to the server gets at most this time, and what is left of the run's: a bus that
 // takes the connection and answers nothing, or a server that hangs, costs no more than that.
-constexpr std::chrono::milliseconds callLimit{6000};
+constexpr std::chrono::milliseconds callLimit = limitInThisBuild(notificationCallLimit);
 
 // How long the notification is followed on the screen after the run, at most. Plasma expires
 // each notification after at most three minutes (its longest popup time, two minutes, and one

@@ -21,10 +21,7 @@ constexpr UINT iconMessage = WM_APP + 1;
 constexpr UINT_PTR giveUpTimer = 1;
 // Whether or not the shell reports the balloon's end, the icon is taken out after this time:
 // long enough for a balloon to be read, and no process is left behind in the notification area.
-// In the tests' copy, still after Wine's notification area has shown the balloon, 2 s after the
-// icon came.
-constexpr UINT giveUpMilliseconds = static_cast<UINT>(
-    shippedLimit(std::chrono::milliseconds(15000), std::chrono::milliseconds(5000)).count());
+constexpr UINT giveUpMilliseconds = static_cast<UINT>(limitInThisBuild(balloonLimit).count());
 // The icon is taken out this long before the run's deadline at the latest.
 constexpr long long cleanUpMilliseconds = 1000;
 

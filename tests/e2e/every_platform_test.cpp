@@ -10,12 +10,10 @@
 #include "test_photos.h"
 #include "usage_parameters.h"
 
-#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -65,25 +63,15 @@ protected:
     }
 
     // The run prints the one line "Error '<message>'", ends with status 255 and leaves the
-    // clipboard as it was. With `wholeMessage` false, only the message's start is fixed.
+    // clipboard as it was.
     void expectFailure(const std::vector<std::string>& arguments, const std::string& message,
-                       bool wholeMessage = true) const {
+                       MeetsALimit limit = MeetsALimit::No) const {
         if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = this->session().runShotnote(arguments);
+        const RunResult run = this->session().runShotnote(arguments, limit);
         EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
-        const std::string start = "Error '" + message;
-        const std::string end = "'" + this->session().lineEnd();
-        if (wholeMessage) {
-            EXPECT_EQ(run.out, start + end) << run;
-        } else {
-            EXPECT_EQ(run.out.substr(0, start.size()), start) << run;
-            EXPECT_TRUE(run.out.size() >= start.size() + end.size() &&
-                        run.out.compare(run.out.size() - end.size(), end.size(), end) == 0)
-                << "not closed as one Error '...' line: " << run;
-            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run;
-        }
+        EXPECT_EQ(run.out, "Error '" + message + "'" + this->session().lineEnd()) << run;
         EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, seedText}));
     }
 };
@@ -271,8 +259,6 @@ struct FailureCase {
     std::vector<std::string> options;
     // "{path}" stands for the photo's path as the program names it.
     std::string message;
-    // The message holds system or library text that varies: only its start is fixed.
-    bool wholeMessage = true;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* stream) {
@@ -285,20 +271,8 @@ TEST_P(FailedRuns, ReportOneErrorLineAndLeaveTheClipboardAlone) {
     const std::string path = session().programPath(photo(testCase().photo));
     std::vector<std::string> arguments = testCase().options;
     arguments.push_back(path);
-    expectFailure(arguments, filledIn(testCase().message, {{"{path}", path}}),
-                  testCase().wholeMessage);
+    expectFailure(arguments, filledIn(testCase().message, {{"{path}", path}}));
 }
-
-// The library's type probes fail on a file shorter than the headers they look for, each with a
-// message of its own: on the 0.27 line (Debian 12's, and the one of the Windows and macOS
-// builds) the one that fails first finds corrupted metadata. What the 0.28 line's probes say
-// was not seen here, so there only the line's form is fixed.
-#if EXIV2_TEST_VERSION(0, 28, 0)
-const FailureCase tinyUnknownContent{"TinyUnknownContent", Photo::TinyTextFile, {}, "", false};
-#else
-const FailureCase tinyUnknownContent{
-    "TinyUnknownContent", Photo::TinyTextFile, {}, "corrupted image metadata"};
-#endif
 
 const std::string noExif = "{path}: No Exif data found in the file";
 const std::string video = "{path}: The file is a video, not a photo";
@@ -329,7 +303,10 @@ ON_EVERY_PLATFORM(
                     Photo::TextFile,
                     {},
                     "{path}: The file contains data of an unknown image type"},
-        tinyUnknownContent,
+        // The library's type probes fail on a file shorter than the headers they look for: the
+        // one that fails first finds corrupted metadata, on the 0.27 line (Debian 12's, and the
+        // one of the Windows and macOS builds) as on 0.28 (Debian 13's).
+        FailureCase{"TinyUnknownContent", Photo::TinyTextFile, {}, "corrupted image metadata"},
         FailureCase{
             "MissingFile",
             Photo::Missing,
@@ -392,11 +369,12 @@ TEST_P(WholeRuns, LeaveThePhotoBytesUnchanged) {
     EXPECT_TRUE(fixtures::readFileBytes(path) == before) << "the photo was rewritten";
 }
 
-// A read that never returns, whatever the reason, ends at the read's budget of 10 s with the
-// error line; the process ends with it, the stuck read included.
+// A read that never returns, whatever the reason, ends at the read's budget with the error line
+// that names it; the process ends with it, the stuck read included. The run is the tests' copy,
+// whose budget is shorter; shipped_limits_test.cpp sees the 10 s of the program that ships.
 TEST_P(WholeRuns, EndAReadThatNeverReturnsAtItsBudget) {
     const std::string photo = session().stalledPhoto(folder_.root());
-    expectFailure({photo}, photo + ": Reading the file took longer than 10 s");
+    expectFailure({photo}, readTooLongInTheCopies(photo), MeetsALimit::Yes);
 }
 
 ON_EVERY_PLATFORM(WholeRuns, ::testing::Values(RunCase{"Run"}));

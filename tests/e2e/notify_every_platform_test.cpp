@@ -102,11 +102,11 @@ protected:
     // The run prints shotnote's one line "Error '<message>'", ends with status 255, leaves the
     // clipboard as it was and shows `notification`.
     void expectFailed(const std::vector<std::string>& arguments, const std::string& message,
-                      const Notification& notification) {
+                      const Notification& notification, MeetsALimit limit = MeetsALimit::No) {
         if (!this->seedClipboard(seedText)) {
             return;
         }
-        const RunResult run = this->session().runNotify(arguments);
+        const RunResult run = this->session().runNotify(arguments, limit);
         EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
         EXPECT_EQ(run.out, "Error '" + message + "'" + this->session().lineEnd());
         EXPECT_EQ(this->session().readClipboard(), (ClipboardRead{0, seedText}));
@@ -556,8 +556,9 @@ ON_PLATFORM(GnomeShell, gnomeShell, OutsideTexts, outsideTextCases);
 ON_PLATFORM(MacOSLayer, macosLayer, OutsideTexts, outsideTextCases);
 
 // ---------------------------------------------------------------------------------------------
-// A read that never returns, whatever the reason, ends at the read's budget of 10 s, with
-// shotnote's error line and a notification that says so.
+// A read that never returns, whatever the reason, ends at the read's budget, with shotnote's
+// error line and a notification that say so. The runs are the tests' copy, whose budget is
+// shorter; shipped_limits_test.cpp sees the 10 s of the program that ships.
 
 struct StallCase {
     const char* name;
@@ -571,9 +572,10 @@ class Stalls : public NotifyRuns<StallCase> {};
 
 TEST_P(Stalls, EndAtTheReadsBudget) {
     const std::string photo = session().stalledPhoto(folder_.root());
-    const std::string message = photo + ": Reading the file took longer than 10 s";
+    const std::string message = readTooLongInTheCopies(photo);
     const std::string name = photo.substr(photo.find_last_of("/\\") + 1);
-    expectFailed({photo}, message, Notification{"Not copied: " + name, message, true});
+    expectFailed({photo}, message, Notification{"Not copied: " + name, message, true},
+                 MeetsALimit::Yes);
 }
 
 // Among several photos, the one that stalls costs its budget and no more: the others' lines are
@@ -582,19 +584,19 @@ TEST_P(Stalls, LeaveTheOtherPhotosLines) {
     const std::vector<std::string> paths =
         photos({{Photo::Nikon, "b.jpg"}, {Photo::Canon, "a.jpg"}});
     const std::string photo = session().stalledPhoto(folder_.root());
-    const std::string message = photo + ": Reading the file took longer than 10 s";
+    const std::string message = readTooLongInTheCopies(photo);
     if (!seedClipboard(seedText)) {
         return;
     }
-    const RunResult run = session().runNotify({paths[0], photo, paths[1]});
+    const RunResult run = session().runNotify({paths[0], photo, paths[1]}, MeetsALimit::Yes);
     EXPECT_TRUE(run.exited && run.exitStatus == 255 && run.err.empty()) << run;
     EXPECT_EQ(run.out, "Error '" + message + "'" + session().lineEnd());
     EXPECT_EQ(session().readClipboard(),
               (ClipboardRead{0, nikonLine + session().clipboardLineEnd() + canonLine}));
     const std::string name = photo.substr(photo.find_last_of("/\\") + 1);
     const Notification notification{
-        "Copied: 2 of 3 photos",
-        name + ": Reading the file took longer than 10 s\n" + nikonLine + "\n" + canonLine, true};
+        "Copied: 2 of 3 photos", readTooLongInTheCopies(name) + "\n" + nikonLine + "\n" + canonLine,
+        true};
     EXPECT_EQ(session().notificationsOfLastRun(), std::vector<Notification>{notification});
 }
 

@@ -5,6 +5,7 @@
 // The cases that Windows shares are in notify_every_platform_test.cpp.
 #include "fixtures.h"
 #include "freedesktop_notify_session.h"
+#include "short_limits_copies.h"
 #include "test_photos.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -34,6 +36,13 @@ std::string photo(const FreedesktopNotifySession& session, Photo kind, const std
     const std::string path = session.folder().path(name);
     makePhoto(kind, path);
     return path;
+}
+
+// A time as the program writes it, in seconds with one decimal, as a regular expression.
+std::string secondsPattern(std::chrono::milliseconds time) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(time.count()) / 1000);
+    return std::regex_replace(seconds, std::regex("\\."), "\\.") + " s";
 }
 
 // A notification server on the session's bus that answers GetCapabilities and never Notify,
@@ -268,8 +277,9 @@ TEST(NotifyFreedesktop, ReachesTheServerWithoutAHelperProgram) {
 // Without a notification server on the session bus, without a session bus at all, or with a
 // bus that takes the connection and answers nothing, the copy happens as it would with a
 // server, with shotnote's status and output; one line on standard error says that no
-// notification was shown, and why. A bus that answers nothing costs each run at most the
-// 6 s that a call to the server is given.
+// notification was shown, and why. A bus that answers nothing costs each run at most the time
+// that a call to the server is given: those runs are the tests' copy, whose limit is shorter
+// than the 6 s of the program that ships (shipped_limits_test.cpp).
 TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
     FreedesktopNotifySession session(std::nullopt);
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
@@ -300,18 +310,23 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
          true,
          "cannot connect to the session bus: neither DBUS_SESSION_BUS_ADDRESS nor "
          "XDG_RUNTIME_DIR is set"},
-        {"a bus that answers nothing", {}, false, "no answer to Notify within 6\\.0 s"},
+        {"a bus that answers nothing",
+         {},
+         false,
+         "no answer to Notify within " + secondsPattern(notificationCallLimit.inTestCopies)},
     };
     for (const Where& where : places) {
         for (const bool copies : {true, false}) {
             SCOPED_TRACE(std::string(where.name) + (copies ? ", a photo" : ", no Exif"));
             session.seedClipboard(seedText);
-            if (!where.busAnswers) {
+            const MeetsALimit limit = where.busAnswers ? MeetsALimit::No : MeetsALimit::Yes;
+            if (limit == MeetsALimit::Yes) {
                 session.bus().pause();
             }
             const auto started = std::chrono::steady_clock::now();
             const RunResult run =
-                session.runNotifyWith({copies ? canon : noExif}, where.environment);
+                session.runNotifyWith({copies ? canon : noExif}, where.environment,
+                                      std::chrono::seconds(30), OutputMode::Capture, limit);
             const auto elapsed = std::chrono::steady_clock::now() - started;
             session.bus().resume();
             EXPECT_TRUE(run.exited) << run;
@@ -319,16 +334,16 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
             EXPECT_EQ(run.out,
                       copies ? "" : "Error '" + noExif + ": No Exif data found in the file'\n");
             EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, copies ? canonLine : seedText}));
-            const std::regex oneLine(std::regex_replace(session.notifyProgramName(),
+            const std::regex oneLine(std::regex_replace(session.notifyProgram(limit),
                                                         std::regex(R"([.^$|()\[\]{}*+?\\])"),
                                                         R"(\$&)") +
                                      ": no notification shown: " + where.reason + "\n");
             EXPECT_TRUE(std::regex_match(run.err, oneLine))
                 << "standard error is not one line giving the reason " << where.reason << ": "
                 << run.err;
-            // The call's 6 s, and a margin for starting and ending the program on a loaded
-            // machine.
-            EXPECT_LT(elapsed, std::chrono::milliseconds(6000 + 3000));
+            // The copy's call limit, and a margin for starting and ending the program on a
+            // loaded machine.
+            EXPECT_LT(elapsed, notificationCallLimit.inTestCopies + std::chrono::seconds(3));
         }
     }
     // What went over the bus found nobody to show it.
@@ -342,7 +357,8 @@ TEST(NotifyFreedesktop, CopiesAsBeforeWithoutANotificationServer) {
 // the X server and the notification server do: here an X server stopped with SIGSTOP, which
 // takes the connection and answers nothing, and a notification server that answers
 // GetCapabilities and then never Notify. The copy fails at the X budget, the notification is
-// given up at the run's deadline, and the clipboard is as it was once the X server goes on.
+// given up at the call's limit, and the clipboard is as it was once the X server goes on. The
+// run is the tests' copy, whose call limit is shorter.
 TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
     FreedesktopNotifySession session(std::nullopt);
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
@@ -352,7 +368,8 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
     session.seedClipboard(seedText);
     session.xServer().pause();
     const auto started = std::chrono::steady_clock::now();
-    const RunResult run = session.runNotifyWith({canon}, {}, std::chrono::seconds(60));
+    const RunResult run = session.runNotifyWith({canon}, {}, std::chrono::seconds(60),
+                                                OutputMode::Capture, MeetsALimit::Yes);
     const auto elapsed = std::chrono::steady_clock::now() - started;
     session.xServer().resume();
 
@@ -361,9 +378,10 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
     EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
     EXPECT_EQ(run.out, "Error 'Cannot open the clipboard: the X server " +
                            session.xServer().display() + " did not answer within 2 s'\n");
-    // The call gets what is left of the run's deadline, at most its own 6 s.
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(".*: no notification shown: no answer to "
-                                                     "Notify within [0-9]\\.[0-9] s\n")))
+    // The call gets what is left of the run's deadline, at most its own limit, which is less.
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex(".*: no notification shown: no answer to Notify within " +
+                            secondsPattern(notificationCallLimit.inTestCopies) + "\n")))
         << "standard error is not one line saying that Notify had no answer in time: " << run.err;
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, seedText}));
 }
@@ -371,22 +389,23 @@ TEST(NotifyFreedesktop, EndsWithinTheLimitWhateverTheServersDo) {
 // The run returns as soon as the line is on the clipboard: the notification is shown by a
 // process of its own, which waits for the server's answer. Against a server that never answers
 // Notify, the run has ended with its status while that process, still in the run's process
-// group, waits out its 6 s; it then says on the run's standard error that Notify had no answer.
+// group, waits out the call's limit (the tests' copy's); it then says on the run's standard
+// error that Notify had no answer.
 TEST(NotifyFreedesktop, ReturnsWithoutWaitingForTheServersAnswer) {
     FreedesktopNotifySession session(std::nullopt);
     const std::string canon = photo(session, Photo::Canon, "canon.jpg");
     const std::unique_ptr<ChildProcess> silentServer = startSilentServer(session);
     ASSERT_TRUE(silentServer);
 
-    const RunResult run =
-        session.runNotifyWith({canon}, {}, std::chrono::seconds(30), OutputMode::Discard);
+    const RunResult run = session.runNotifyWith({canon}, {}, std::chrono::seconds(30),
+                                                OutputMode::Discard, MeetsALimit::Yes);
     ASSERT_TRUE(run.exited && run.exitStatus == 0) << run;
     EXPECT_EQ(::kill(-run.processGroup, 0), 0)
         << "nothing of the run waits for the server's answer after the run";
     EXPECT_EQ(session.readClipboard(), (ClipboardRead{0, canonLine}));
     EXPECT_TRUE(
         waitUntil([&] { return ::kill(-run.processGroup, 0) != 0; }, std::chrono::seconds(20)))
-        << "the process that shows the notification did not end after the call's 6 s";
+        << "the process that shows the notification did not end after the call's limit";
 }
 
 // Started outside a desktop session, as from a service or a remote shell: no display, so no

@@ -414,17 +414,20 @@ class ShotnoteWithoutServer : public ShotnoteOnXvfb,
 
 TEST_P(ShotnoteWithoutServer, ReportsOneErrorLineAtOnce) {
     seedClipboard(display(), seedText);
+    const std::string unserved = unservedDisplay();
     const EnvironmentChanges environment = {GetParam().unset ? std::string("DISPLAY")
-                                                             : "DISPLAY=" + unservedDisplay()};
+                                                             : "DISPLAY=" + unserved};
 
     const RunResult run = runShotnote({canonPhoto_}, environment);
 
     EXPECT_TRUE(run.exited && run.exitStatus == 255) << run;
     // A missing or silent X server must not make the run wait.
     EXPECT_LT(run.elapsedSeconds, 2.0) << run;
-    const std::string expectedStart = "Error 'Cannot open the clipboard";
-    EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run;
-    EXPECT_EQ(run.out.find("'\n"), run.out.size() - 2) << "not one closed line: " << run;
+    EXPECT_EQ(run.out, GetParam().unset
+                           ? "Error 'Cannot open the clipboard: DISPLAY is not set'\n"
+                           : "Error 'Cannot open the clipboard: cannot connect to the X server " +
+                                 unserved + "'\n")
+        << run;
     EXPECT_EQ(clipboard(), (ClipboardRead{0, seedText}));
     EXPECT_TRUE(holders().empty());
 }

@@ -305,6 +305,7 @@ TEST_F(OpenExifTest, ThePathIsAlwaysALocalFile) {
     // to the network for these; each must instead be a file name that does not exist here.
     for (const std::string path :
          {"-", "data:image/jpeg;base64,/9j/4AAQ", "http://127.0.0.1:9/photo.jpg"}) {
-        EXPECT_EQ(openError(path).rfind(path + ": Failed to open the data source", 0), 0u) << path;
+        EXPECT_EQ(openError(path),
+                  path + ": Failed to open the data source: No such file or directory (errno = 2)");
     }
 }

@@ -192,9 +192,11 @@ DesktopNotifySession::DesktopNotifySession(Desktop desktop) {
 
 DesktopNotifySession::~DesktopNotifySession() = default;
 
-RunResult DesktopNotifySession::runNotify(const std::vector<std::string>& arguments) {
+RunResult DesktopNotifySession::runNotify(const std::vector<std::string>& arguments,
+                                          MeetsALimit limit) {
     callsBeforeRun_ = monitor_->calls(std::chrono::seconds(0)).size();
-    std::vector<std::string> argv{SHOTNOTE_NOTIFY_BINARY};
+    std::vector<std::string> argv{limit == MeetsALimit::Yes ? SHOTNOTE_NOTIFY_SHORT_LIMITS_BINARY
+                                                            : SHOTNOTE_NOTIFY_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     // Nothing of the user's desktop: a home and folders of its own.

@@ -28,7 +28,8 @@ public:
     explicit DesktopNotifySession(Desktop desktop);
     ~DesktopNotifySession() override;
 
-    RunResult runNotify(const std::vector<std::string>& arguments) override;
+    RunResult runNotify(const std::vector<std::string>& arguments,
+                        MeetsALimit limit = MeetsALimit::No) override;
     // Its runs are in English: the build's program, which finds no catalogues beside it, and
     // the desktop's own language; the tests in other languages run with dunst.
     void useLanguage(const UserLanguage& language) override;

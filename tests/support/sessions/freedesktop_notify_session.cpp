@@ -48,7 +48,18 @@ FreedesktopNotifySession::FreedesktopNotifySession(std::optional<DunstMarkup> se
 }
 
 std::string FreedesktopNotifySession::notifyProgramName() const {
-    return program_;
+    return notifyProgram(MeetsALimit::No);
+}
+
+std::string FreedesktopNotifySession::notifyProgram(MeetsALimit limit) const {
+    if (limit == MeetsALimit::No) {
+        return program_;
+    }
+    // The copy is the build's program, which finds no catalogues: it runs in English only.
+    if (program_ != SHOTNOTE_NOTIFY_BINARY) {
+        throw std::logic_error("no copy with shorter limits of " + program_);
+    }
+    return SHOTNOTE_NOTIFY_SHORT_LIMITS_BINARY;
 }
 
 void FreedesktopNotifySession::seedClipboard(const std::string& text) const {
@@ -68,9 +79,10 @@ void FreedesktopNotifySession::startDunst(DunstMarkup markup) {
 
 RunResult FreedesktopNotifySession::runNotifyWith(const std::vector<std::string>& arguments,
                                                   const EnvironmentChanges& changes,
-                                                  Seconds timeout, OutputMode output) {
+                                                  Seconds timeout, OutputMode output,
+                                                  MeetsALimit limit) {
     callsBeforeRun_ = monitor_.calls(std::chrono::seconds(0)).size();
-    std::vector<std::string> argv{program_};
+    std::vector<std::string> argv{notifyProgram(limit)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     // Nothing of the user's desktop: no Wayland session, and a home and folders of its own; the

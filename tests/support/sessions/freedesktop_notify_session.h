@@ -24,8 +24,9 @@ public:
     explicit FreedesktopNotifySession(std::optional<DunstMarkup> server = DunstMarkup::Full);
     FreedesktopNotifySession(std::optional<DunstMarkup> server, std::string program);
 
-    RunResult runNotify(const std::vector<std::string>& arguments) override {
-        return runNotifyWith(arguments, {});
+    RunResult runNotify(const std::vector<std::string>& arguments,
+                        MeetsALimit limit = MeetsALimit::No) override {
+        return runNotifyWith(arguments, {}, std::chrono::seconds(30), OutputMode::Capture, limit);
     }
     void useLanguage(const UserLanguage& language) override { language_ = language; }
     std::string notifyProgramName() const override;
@@ -50,7 +51,10 @@ public:
     RunResult runNotifyWith(const std::vector<std::string>& arguments,
                             const EnvironmentChanges& changes,
                             Seconds timeout = std::chrono::seconds(30),
-                            OutputMode output = OutputMode::Capture);
+                            OutputMode output = OutputMode::Capture,
+                            MeetsALimit limit = MeetsALimit::No);
+    // The program that a run starts, as it names itself.
+    std::string notifyProgram(MeetsALimit limit) const;
     // Every Notify call on the bus so far, once each has its answer.
     const std::vector<SentNotification>& sentNotifications() { return monitor_.calls(); }
     // Starts dunst anew, reading markup as given, or ends it.

@@ -30,8 +30,11 @@ ClipboardRead readPasteboard(const PbcopyStandIn& standIn) {
 
 class MacOSLayerSession : public PlatformSession {
 public:
-    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        return standIn_.runShotnote(arguments);
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          MeetsALimit limit) const override {
+        return standIn_.runShotnote(arguments, {},
+                                    limit == MeetsALimit::Yes ? PbcopyStandIn::shotnoteCopy()
+                                                              : PbcopyStandIn::shotnote());
     }
 
     std::string programPath(const std::string& path) const override { return path; }
@@ -85,14 +88,17 @@ EnvironmentChanges MacOSLayerNotifySession::environment() const {
 }
 
 RunResult MacOSLayerNotifySession::runNotifyWith(const std::vector<std::string>& arguments,
-                                                 const EnvironmentChanges& changes) {
+                                                 const EnvironmentChanges& changes,
+                                                 MeetsALimit limit) {
     callsBeforeRun_ = osascript_.calls().size();
-    std::vector<std::string> argv{SHOTNOTE_NOTIFY_MACOS_LAYER_BINARY};
+    std::vector<std::string> argv{limit == MeetsALimit::Yes
+                                      ? SHOTNOTE_NOTIFY_MACOS_LAYER_SHORT_LIMITS_BINARY
+                                      : SHOTNOTE_NOTIFY_MACOS_LAYER_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     options.environment = environment();
     options.environment.insert(options.environment.end(), changes.begin(), changes.end());
-    // A stalled photo costs its read's budget of 10 s; pbcopy and osascript have their limits.
+    // A stalled photo costs its read's budget; pbcopy and osascript have their limits.
     options.timeout = std::chrono::seconds(60);
     return runProcess(argv, options);
 }

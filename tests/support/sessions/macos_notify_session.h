@@ -18,8 +18,9 @@ class MacOSLayerNotifySession : public NotifySession {
 public:
     MacOSLayerNotifySession();
 
-    RunResult runNotify(const std::vector<std::string>& arguments) override {
-        return runNotifyWith(arguments, {});
+    RunResult runNotify(const std::vector<std::string>& arguments,
+                        MeetsALimit limit = MeetsALimit::No) override {
+        return runNotifyWith(arguments, {}, limit);
     }
     // The first of the user's preferred languages as CoreFoundation's stand-in gives them: the
     // locale's language and region as a language tag (de_CH.UTF-8 gives de-CH); English for
@@ -45,7 +46,8 @@ public:
     // `changes` over it, which may tell the stand-ins how to behave (OSASCRIPT_STANDIN_STATUS,
     // _ERROR, _HANG).
     RunResult runNotifyWith(const std::vector<std::string>& arguments,
-                            const EnvironmentChanges& changes);
+                            const EnvironmentChanges& changes,
+                            MeetsALimit limit = MeetsALimit::No);
     // The environment of every run: the stand-ins' folders and the home.
     EnvironmentChanges environment() const;
     const OsascriptStandIn& osascript() const { return osascript_; }

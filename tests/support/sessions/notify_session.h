@@ -9,6 +9,7 @@
 // notification area) and macos_layer_session.cpp (the macOS layers built for Linux, whose
 // osascript is a stand-in that records the notification).
 #include "process.h"
+#include "short_limits_copies.h"
 #include "x_clipboard.h"
 
 #include <memory>
@@ -57,8 +58,10 @@ class NotifySession {
 public:
     virtual ~NotifySession() = default;
 
-    // Runs the platform's shotnote-notify with `arguments` and waits until it ends.
-    virtual RunResult runNotify(const std::vector<std::string>& arguments) = 0;
+    // Runs the platform's shotnote-notify with `arguments` and waits until it ends: the program
+    // that ships, or for a run that meets a limit the tests' copy of it (short_limits_copies.h).
+    virtual RunResult runNotify(const std::vector<std::string>& arguments,
+                                MeetsALimit limit = MeetsALimit::No) = 0;
     // The language of the user of the runs from here on; C.UTF-8, English, until then.
     virtual void useLanguage(const UserLanguage& language) = 0;
     // The program as it names itself in its usage text.

@@ -21,9 +21,14 @@ std::string PbcopyStandIn::shotnote() {
     return SHOTNOTE_MACOS_LAYER_BINARY;
 }
 
+std::string PbcopyStandIn::shotnoteCopy() {
+    return SHOTNOTE_MACOS_LAYER_SHORT_LIMITS_BINARY;
+}
+
 RunResult PbcopyStandIn::runShotnote(const std::vector<std::string>& arguments,
-                                     const EnvironmentChanges& changes) const {
-    std::vector<std::string> argv{shotnote()};
+                                     const EnvironmentChanges& changes,
+                                     const std::string& program) const {
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     options.environment = {folderVariable()};

@@ -19,13 +19,17 @@ class PbcopyStandIn {
 public:
     // The path the layer runs in place of /usr/bin/pbcopy.
     static std::string program();
-    // The program built with the layer.
+    // The program built with the layer, and the tests' copy of it with the shorter limits
+    // (short_limits_copies.h).
     static std::string shotnote();
+    static std::string shotnoteCopy();
 
-    // Runs that shotnote with `arguments` and the test's environment with `changes`, which may
-    // also tell the stand-in how to behave (PBCOPY_STANDIN_STATUS, _ERROR, _HANG).
+    // Runs `program`, that shotnote or its copy, with `arguments` and the test's environment
+    // with `changes`, which may also tell the stand-in how to behave (PBCOPY_STANDIN_STATUS,
+    // _ERROR, _HANG).
     RunResult runShotnote(const std::vector<std::string>& arguments,
-                          const EnvironmentChanges& changes = {}) const;
+                          const EnvironmentChanges& changes = {},
+                          const std::string& program = shotnote()) const;
 
     // The environment entry that leads the stand-in to this folder; every process it started
     // carries it.

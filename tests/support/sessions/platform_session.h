@@ -4,6 +4,7 @@
 // there, and how programs independent of it seed the clipboard and read it back. One file per
 // platform implements it, as the clipboard layer has one file per platform.
 #include "process.h"
+#include "short_limits_copies.h"
 #include "x_clipboard.h"
 
 #include <memory>
@@ -16,8 +17,10 @@ class PlatformSession {
 public:
     virtual ~PlatformSession() = default;
 
-    // Runs the platform's shotnote with `arguments` and waits until it ends.
-    virtual RunResult runShotnote(const std::vector<std::string>& arguments) const = 0;
+    // Runs the platform's shotnote with `arguments` and waits until it ends: the program that
+    // ships, or for a run that meets a limit the tests' copy of it (short_limits_copies.h).
+    virtual RunResult runShotnote(const std::vector<std::string>& arguments,
+                                  MeetsALimit limit = MeetsALimit::No) const = 0;
     // A path of this machine's file system as the program names it there.
     virtual std::string programPath(const std::string& path) const = 0;
     // Puts `text` on the clipboard through another program; returns once it reads back.

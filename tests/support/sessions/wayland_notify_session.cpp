@@ -29,11 +29,13 @@ class WaylandNotifySession : public FreedesktopNotifySession {
 public:
     // The program keeps the session's own runtime folder, where it keeps its notification's
     // id, so the compositor's socket is named by its whole path.
-    RunResult runNotify(const std::vector<std::string>& arguments) override {
+    RunResult runNotify(const std::vector<std::string>& arguments, MeetsALimit limit) override {
         const EnvironmentChanges compositor = compositor_.clientEnvironment();
         return runNotifyWith(
-            arguments, {"DISPLAY", "WAYLAND_DISPLAY=" + valueOf(compositor, "XDG_RUNTIME_DIR") +
-                                       "/" + compositor_.socketName()});
+            arguments,
+            {"DISPLAY", "WAYLAND_DISPLAY=" + valueOf(compositor, "XDG_RUNTIME_DIR") + "/" +
+                            compositor_.socketName()},
+            std::chrono::seconds(30), OutputMode::Capture, limit);
     }
 
     void seedClipboard(const std::string& text) const override {

@@ -14,8 +14,10 @@ namespace {
 
 class WaylandSession : public PlatformSession {
 public:
-    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        std::vector<std::string> argv{SHOTNOTE_BINARY};
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          MeetsALimit limit) const override {
+        std::vector<std::string> argv{limit == MeetsALimit::Yes ? SHOTNOTE_SHORT_LIMITS_BINARY
+                                                                : SHOTNOTE_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         RunOptions options;
         // Without DISPLAY, so that only the compositor's clipboard can take the line.

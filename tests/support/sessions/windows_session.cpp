@@ -214,15 +214,20 @@ class WindowsSession : public PlatformSession, public NotifySession {
 public:
     explicit WindowsSession(bool notificationArea = false)
         : shotnote_(windowsBuild + "/shotnote.exe"),
-          // The tests' copy, which takes its icon out of the notification area after 5 s
-          // rather than 15 s (src/short_limits.h); tests/wine/notify_limit_test.sh runs the
-          // program that ships.
+          shotnoteCopy_(windowsBuild + "/short-limits/shotnote.exe"),
+          // Under Wine every run that shows a balloon meets a limit: Wine's notification area
+          // never reports the balloon's end, and the program takes its icon out at the limit.
+          // So every run is one of the tests' copy, which does so sooner (src/short_limits.h);
+          // tests/wine/notify_limit_test.sh runs the program that ships.
           notify_(windowsBuild + "/short-limits/shotnote-notify.exe"),
           seedProgram_(windowsBuild + "/tests/seed_clipboard.exe"),
           readProgram_(windowsBuild + "/tests/read_clipboard.exe"),
           stalledPipeProgram_(windowsBuild + "/tests/stalled_pipe.exe") {
         const std::string build = "run scripts/build-windows.sh";
-        requireFile(notificationArea ? notify_ : shotnote_, build);
+        for (const std::string& program :
+             notificationArea ? std::vector{notify_} : std::vector{shotnote_, shotnoteCopy_}) {
+            requireFile(program, build);
+        }
         requireFile(seedProgram_, build);
         requireFile(readProgram_, build);
         requireFile(stalledPipeProgram_, build);
@@ -260,13 +265,14 @@ public:
         }
     }
 
-    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        return runProgram(shotnote_, arguments);
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          MeetsALimit limit) const override {
+        return runProgram(limit == MeetsALimit::Yes ? shotnoteCopy_ : shotnote_, arguments);
     }
 
     // The run's trace lines are kept apart from what the program itself writes to standard
     // error, for the balloon to be read from them with what Wine's desktop traced meanwhile.
-    RunResult runNotify(const std::vector<std::string>& arguments) override {
+    RunResult runNotify(const std::vector<std::string>& arguments, MeetsALimit) override {
         const std::uintmax_t traceBefore = std::filesystem::file_size(traceFile_);
         RunResult result = runProgram(notify_, arguments, locale_);
         std::string programSaid;
@@ -486,6 +492,7 @@ private:
     }
 
     std::string shotnote_;
+    std::string shotnoteCopy_;
     std::string notify_;
     std::string locale_ = "C.UTF-8";
     std::string seedProgram_;

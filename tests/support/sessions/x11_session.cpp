@@ -12,8 +12,11 @@ namespace {
 
 class X11Session : public PlatformSession {
 public:
-    RunResult runShotnote(const std::vector<std::string>& arguments) const override {
-        return runShotnoteOn(server_.display(), arguments);
+    RunResult runShotnote(const std::vector<std::string>& arguments,
+                          MeetsALimit limit) const override {
+        return runProgramOn(limit == MeetsALimit::Yes ? SHOTNOTE_SHORT_LIMITS_BINARY
+                                                      : SHOTNOTE_BINARY,
+                            server_.display(), arguments);
     }
 
     std::string programPath(const std::string& path) const override { return path; }

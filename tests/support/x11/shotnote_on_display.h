@@ -12,20 +12,28 @@
 
 namespace testsupport {
 
-// Runs shotnote with DISPLAY set to `display` and without WAYLAND_DISPLAY, so that a desktop
-// session around the test run cannot lead it elsewhere; later environment changes override
-// these.
-inline RunResult runShotnoteOn(const std::string& display,
-                               const std::vector<std::string>& arguments,
-                               const EnvironmentChanges& environment = {},
-                               Seconds timeout = std::chrono::seconds(30)) {
-    std::vector<std::string> argv{SHOTNOTE_BINARY};
+// Runs `program`, shotnote or a copy of it, with DISPLAY set to `display` and without
+// WAYLAND_DISPLAY, so that a desktop session around the test run cannot lead it elsewhere;
+// later environment changes override these.
+inline RunResult runProgramOn(const std::string& program, const std::string& display,
+                              const std::vector<std::string>& arguments,
+                              const EnvironmentChanges& environment = {},
+                              Seconds timeout = std::chrono::seconds(30)) {
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOptions options;
     options.environment = {"DISPLAY=" + display, "WAYLAND_DISPLAY"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.timeout = timeout;
     return runProcess(argv, options);
+}
+
+// Runs the built shotnote so.
+inline RunResult runShotnoteOn(const std::string& display,
+                               const std::vector<std::string>& arguments,
+                               const EnvironmentChanges& environment = {},
+                               Seconds timeout = std::chrono::seconds(30)) {
+    return runProgramOn(SHOTNOTE_BINARY, display, arguments, environment, timeout);
 }
 
 // The shotnote processes started for `display`: tests run side by side, each with a server
