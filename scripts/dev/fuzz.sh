@@ -25,10 +25,11 @@ cp tests/data/*.mp4 tests/data/*.pgf "$build/seeds/"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-for target in compose read; do
-    echo "Fuzzing $target for $seconds s"
-    seedFolders=()
-    dictionary=()
+# Both fuzzers run side by side, each for its own time on a processor of its own, so the step
+# takes the time of one; each writes to a log of its own, shown once both have ended.
+fuzz() {
+    local target="$1"
+    local seedFolders=() dictionary=()
     if [[ "$target" == read ]]; then
         seedFolders=("$build/seeds")
         dictionary=(-dict=fuzz/read_fuzzer.dict)
@@ -36,11 +37,26 @@ for target in compose read; do
         # Inputs that once showed a fault, in the program or in the fuzzer's own expectations.
         seedFolders=(fuzz/compose_seeds)
     fi
-    status=0
     "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
-        "${dictionary[@]}" "$build/corpus/$target" "${seedFolders[@]}" || status=$?
+        "${dictionary[@]}" "$build/corpus/$target" "${seedFolders[@]}" >"$build/$target.log" 2>&1
+}
+
+targets=(compose read)
+declare -A fuzzer
+for target in "${targets[@]}"; do
+    echo "Fuzzing $target for $seconds s"
+    fuzz "$target" &
+    fuzzer[$target]=$!
+done
+failed=0
+for target in "${targets[@]}"; do
+    status=0
+    wait "${fuzzer[$target]}" || status=$?
+    echo "== the $target fuzzer (build-fuzz/$target.log):"
+    cat "$build/$target.log"
     if ((status != 0)); then
+        failed=1
         echo "fuzz.sh: the $target fuzzer failed (status $status) on an input that it saved:" >&2
         for input in "$build/artifacts/$target"-*; do
             [[ -e "$input" ]] || continue
@@ -48,6 +64,6 @@ for target in compose read; do
             echo "    replay: $build/fuzz/${target}_fuzzer $input" >&2
             [[ "$target" != read ]] || echo "    or run: build/shotnote $input" >&2
         done
-        exit 1
     fi
 done
+exit "$failed"
