@@ -3,7 +3,7 @@
 # PROGRAMS (shotnote and shotnote-notify, the universal programs): one folder,
 # shotnote-<version>-macos, with the programs, their manual pages, the Quick Action "Copy
 # shooting data" (an Automator workflow bundle, with shotnote's icon as its Quick Look
-# thumbnail), the commands that install and remove them
+# thumbnail and its name in each language of the catalogues), the commands that install and remove them
 # (install.sh, remove.sh), the read-me for Mac users (README.txt here), the example of the
 # settings file, the licence and the changelog; and the translations: the catalogues of the
 # notification's texts, locale/<language>/LC_MESSAGES/shotnote.mo, which install.sh installs,
@@ -45,6 +45,11 @@ rsvg-convert --width=512 --height=512 \
     --output="$staging/$name/$quick_action/Contents/QuickLook/Thumbnail.png" \
     "$source/packaging/common/shotnote.svg"
 chmod 644 "$staging/$name/$quick_action/Contents/QuickLook/Thumbnail.png"
+# Its name in Finder's menus in each language, from the same catalogues:
+# Contents/Resources/<language>.lproj/ServicesMenu.strings, and the list of the languages in
+# its Info.plist.
+python3 "$macos/localize-quick-action.py" "$staging/$name/$quick_action" \
+    "$translations/locale" "$source/po/LINGUAS"
 # Entries in name order and without the builder's names, so that the same files give the same
 # listing; gzip -n leaves the archive's own time out.
 tar -C "$staging" --sort=name --owner=0 --group=0 --numeric-owner -cf - "$name" |

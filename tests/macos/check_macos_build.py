@@ -16,7 +16,8 @@ Usage: check_macos_build.py CHECK BUILD_DIR VERSION, where CHECK is one of
                    one folder, and no page whose links lead outside it; and the build's
                    catalogues and example settings in each language;
   quick-action     the archive's Quick Action as Finder and Automator read it, with its
-                   thumbnail, shotnote's icon (quick_action.py);
+                   thumbnail, shotnote's icon, and its name in each language of po/LINGUAS,
+                   the translation of the archive's catalogue (quick_action.py);
   install          the archive's install.sh and remove.sh, run into a home and a prefix of the
                    check's own: the files land and leave again, the quarantine mark is taken off
                    what was installed and nothing else, and the installed Quick Action's command
@@ -186,13 +187,17 @@ ARCHIVE_PAGES = {"README.txt": "packaging/macos/README.txt", "install.sh": "pack
                  "CHANGELOG.md": "CHANGELOG.md"}
 
 
+def languages():
+    """The languages of po/LINGUAS."""
+    with open(os.path.join(SOURCE, "po", "LINGUAS")) as linguas:
+        return [line.strip() for line in linguas if line.strip() and line[0] != "#"]
+
+
 def built_translations():
     """The archive's files that the build made from po/, each by its path in the build folder:
     the English example of the settings file, and each language's catalogue and example."""
-    with open(os.path.join(SOURCE, "po", "LINGUAS")) as linguas:
-        languages = [line.strip() for line in linguas if line.strip() and line[0] != "#"]
     files = {"notify.conf": os.path.join("examples", "notify.conf")}
-    for language in languages:
+    for language in languages():
         catalogue = os.path.join("locale", language, "LC_MESSAGES", "shotnote.mo")
         example = os.path.join("examples", language, "notify.conf")
         files.update({catalogue: catalogue, example: example})
@@ -213,12 +218,18 @@ def check_archive(build, version):
     bundle_files = {os.path.join(quick_action.BUNDLE, file): os.path.join(
         "packaging", "macos", quick_action.BUNDLE, file) for file in quick_action.files_below(
         os.path.join(SOURCE, "packaging", "macos", quick_action.BUNDLE))}
-    sources = dict(ARCHIVE_PAGES, **bundle_files)
+    # The bundle's thumbnail is rendered from the icon, its names in each language written
+    # from the catalogues, with their list in its Info.plist (check_quick_action).
+    made = [os.path.join(quick_action.BUNDLE, quick_action.THUMBNAIL),
+            os.path.join(quick_action.BUNDLE, "Contents", "Info.plist")]
+    made += [os.path.join(quick_action.BUNDLE, quick_action.RESOURCES,
+                          f"{quick_action.apple_language(language)}.lproj",
+                          quick_action.SERVICES_MENU) for language in languages()]
+    sources = dict(ARCHIVE_PAGES, **{file: original for file, original in bundle_files.items()
+                                     if file not in made})
     translations = built_translations()
-    # The bundle's thumbnail is rendered from the icon (check_quick_action).
-    thumbnail = os.path.join(quick_action.BUNDLE, quick_action.THUMBNAIL)
     expected = {f"{name}/{file}"
-                for file in list(sources) + list(translations) + PROGRAMS + [thumbnail]}
+                for file in list(sources) + list(translations) + PROGRAMS + made}
     with tarfile.open(path) as archive:
         members = {member.name: member for member in archive.getmembers() if member.isfile()}
         print(f"{path} holds {len(members)} files")
@@ -257,8 +268,21 @@ def check_archive(build, version):
 def check_quick_action(build, version):
     with tempfile.TemporaryDirectory() as folder:
         unpacked = quick_action.unpack(archive_path(build, version), folder)
-        command = quick_action.shell_action(os.path.join(unpacked, quick_action.BUNDLE))
-        quick_action.check_thumbnail(os.path.join(unpacked, quick_action.BUNDLE))
+        bundle = os.path.join(unpacked, quick_action.BUNDLE)
+        command = quick_action.shell_action(bundle)
+        quick_action.check_thumbnail(bundle)
+        names = quick_action.check_localized_names(bundle, os.path.join(unpacked, "locale"),
+                                                   languages())
+        # The Info.plist of the source tree, with the list of the localizations added.
+        info = quick_action.read_plist(os.path.join(bundle, "Contents", "Info.plist"))
+        info.pop("CFBundleLocalizations")
+        source = quick_action.read_plist(os.path.join(SOURCE, "packaging", "macos",
+                                                      quick_action.BUNDLE, "Contents",
+                                                      "Info.plist"))
+        if info != source:
+            fail("the Quick Action's Info.plist is not the source tree's with its localizations")
+    for apple, name in sorted(names.items()):
+        print(f"the Quick Action's name in {apple}.lproj: {name}")
     print(f"the Quick Action runs:\n{command}")
     if '/usr/local/bin/shotnote-notify "$@"' not in command:
         fail("the Quick Action does not run /usr/local/bin/shotnote-notify on its arguments")

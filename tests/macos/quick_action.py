@@ -4,6 +4,7 @@ Finder and Automator read them, and the commands run into a home and a prefix of
 own, with a stand-in for macOS's xattr (xattr_stand_in.py). check_macos_build.py runs them on
 the archive of the universal programs, quick_action_test.py on one made of the macOS layers'
 Linux builds. A fault raises AssertionError with what is wrong."""
+import gettext
 import json
 import os
 import plistlib
@@ -28,6 +29,13 @@ PAGES = ["shotnote.1", "shotnote-notify.1"]
 # below share/locale.
 CATALOGUE = os.path.join("LC_MESSAGES", "shotnote.mo")
 QUARANTINE = "com.apple.quarantine"
+# The item's name in each language, as macOS localizes a Service's item: a strings file in the
+# bundle's folder of that language, its key the English name.
+SERVICES_MENU = "ServicesMenu.strings"
+RESOURCES = os.path.join("Contents", "Resources")
+# Apple's language IDs of the languages whose gettext name is not Apple's with "-" for "_":
+# Chinese by its script.
+APPLE_CHINESE = {"zh_CN": "zh-Hans", "zh_TW": "zh-Hant"}
 
 
 def expect(condition, message):
@@ -94,6 +102,145 @@ def check_thumbnail(bundle):
     width, height = struct.unpack(">II", header[16:24])
     expect((width, height) == (THUMBNAIL_SIZE, THUMBNAIL_SIZE),
            f"{THUMBNAIL} is {width} by {height} pixels, not {THUMBNAIL_SIZE} square")
+
+
+def apple_language(language):
+    """Apple's language ID, and name of the .lproj folder, of a gettext language."""
+    return APPLE_CHINESE.get(language, language.replace("_", "-"))
+
+
+# The escapes of a quoted string in the old-style strings syntax besides \U and octal digits.
+STRINGS_ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "a": "\a", "b": "\b", "f": "\f",
+                   "v": "\v", '"': '"', "\\": "\\", "'": "'"}
+UNQUOTED = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$+/:.-")
+
+
+def parse_strings(text, name):
+    """The pairs of a strings file, `"key" = "value";` each, with comments (/* */ and //)
+    between them, as a dictionary. A fault of the syntax or a key given twice raises
+    AssertionError."""
+    at = 0
+
+    def skip_blanks():
+        nonlocal at
+        while at < len(text):
+            if text[at].isspace():
+                at += 1
+            elif text.startswith("/*", at):
+                end = text.find("*/", at + 2)
+                expect(end >= 0, f"{name}: a comment that never ends")
+                at = end + 2
+            elif text.startswith("//", at):
+                end = text.find("\n", at)
+                at = len(text) if end < 0 else end + 1
+            else:
+                return
+
+    def string():
+        nonlocal at
+        skip_blanks()
+        expect(at < len(text), f"{name}: the text ends where a string should be")
+        if text[at] != '"':
+            start = at
+            while at < len(text) and text[at] in UNQUOTED:
+                at += 1
+            expect(at > start, f"{name}: {text[at]!r} where a string should be, at {at}")
+            return text[start:at]
+        at += 1
+        found = []
+        while True:
+            expect(at < len(text), f"{name}: a quoted string that never ends")
+            character = text[at]
+            at += 1
+            if character == '"':
+                return "".join(found)
+            if character != "\\":
+                found.append(character)
+                continue
+            expect(at < len(text), f"{name}: a backslash at the end")
+            escape = text[at]
+            at += 1
+            if escape == "U":
+                digits = text[at:at + 4]
+                expect(len(digits) == 4 and all(c in "0123456789abcdefABCDEF" for c in digits),
+                       f"{name}: \\U without four hexadecimal digits")
+                found.append(chr(int(digits, 16)))
+                at += 4
+            elif escape in "01234567":
+                end = at - 1
+                while end < len(text) and end < at + 2 and text[end] in "01234567":
+                    end += 1
+                found.append(chr(int(text[at - 1:end], 8)))
+                at = end
+            else:
+                expect(escape in STRINGS_ESCAPES, f"{name}: the unknown escape \\{escape}")
+                found.append(STRINGS_ESCAPES[escape])
+
+    def punctuation(mark):
+        nonlocal at
+        skip_blanks()
+        expect(text.startswith(mark, at), f"{name}: no {mark!r} at {at}")
+        at += 1
+
+    pairs = {}
+    skip_blanks()
+    while at < len(text):
+        key = string()
+        punctuation("=")
+        value = string()
+        punctuation(";")
+        expect(key not in pairs, f"{name}: the key {key!r} twice")
+        pairs[key] = value
+        skip_blanks()
+    return pairs
+
+
+def read_strings(path):
+    """A strings file as macOS reads one: UTF-16 after its byte-order mark, which is how
+    make-archive.sh writes them."""
+    data = read_bytes(path)
+    expect(data[:2] in (b"\xff\xfe", b"\xfe\xff"),
+           f"{path} is not UTF-16 with a byte-order mark (it begins with {data[:4]!r})")
+    try:
+        text = data.decode("utf-16")
+    except UnicodeDecodeError as error:
+        raise AssertionError(f"{path} is no UTF-16 text: {error}") from error
+    return parse_strings(text, path)
+
+
+def check_localized_names(bundle, locale, languages):
+    """The item's name in each language: one ServicesMenu.strings in <language>.lproj for each
+    of the languages, and for no other, that gives for the item's English name (Info.plist's
+    NSMenuItem default) exactly the translation of the language's catalogue below `locale`;
+    and Info.plist names English as the bundle's own language and lists English and these
+    among its localizations. Returns the names, by Apple's language ID."""
+    info = read_plist(os.path.join(bundle, "Contents", "Info.plist"))
+    item = info["NSServices"][0]["NSMenuItem"]["default"]
+    expect(info.get("CFBundleDevelopmentRegion") == "en",
+           f"the bundle's own language is {info.get('CFBundleDevelopmentRegion')!r}, not en")
+    expected = {apple_language(language): language for language in languages}
+    resources = os.path.join(bundle, RESOURCES)
+    found = sorted(os.listdir(resources)) if os.path.isdir(resources) else []
+    wanted = sorted(f"{apple}.lproj" for apple in expected)
+    expect(found == wanted, f"the Quick Action's {RESOURCES} holds {found}, not {wanted}")
+    localizations = info.get("CFBundleLocalizations")
+    expect(isinstance(localizations, list) and localizations[:1] == ["en"] and
+           sorted(localizations[1:]) == sorted(expected),
+           f"the bundle's localizations are {localizations!r}, not en and {sorted(expected)}")
+    names = {}
+    for apple, language in expected.items():
+        folder = os.path.join(resources, f"{apple}.lproj")
+        files = sorted(os.listdir(folder))
+        expect(files == [SERVICES_MENU], f"{folder} holds {files}, not {SERVICES_MENU}")
+        pairs = read_strings(os.path.join(folder, SERVICES_MENU))
+        with open(os.path.join(locale, language, CATALOGUE), "rb") as file:
+            translation = gettext.GNUTranslations(file).gettext(item)
+        expect(translation != item, f"the catalogue of {language} does not translate {item!r}")
+        expect(pairs == {item: translation},
+               f"{apple}.lproj/{SERVICES_MENU} gives {pairs!r}, not {{{item!r}: "
+               f"{translation!r}}} from the catalogue of {language}")
+        names[apple] = translation
+    return names
 
 
 def run_shell_action(command, arguments, environment):
@@ -206,8 +353,13 @@ class Installation:
             actual = os.stat(installed).st_mode & 0o777
             expect(actual == mode, f"{installed} has the mode {actual:o}, not {mode:o}")
 
-        # The bundle as the archive holds it, but for the path of shotnote-notify in its command.
+        # The bundle as the archive holds it, its name in each language with it, but for the
+        # path of shotnote-notify in its command.
         source = os.path.join(self.unpacked, BUNDLE)
+        names = [os.path.join(RESOURCES, f"{apple_language(language)}.lproj", SERVICES_MENU)
+                 for language in self.languages()]
+        missing = sorted(set(names) - set(files_below(self.bundle)))
+        expect(not missing, f"the installed Quick Action lacks {missing}")
         expect(files_below(self.bundle) == files_below(source),
                f"the installed Quick Action holds {files_below(self.bundle)}")
         for name in files_below(source):

@@ -12,6 +12,7 @@ Usage: quick_action_test.py PROGRAMS MAKE_PHOTOS VERSION TRANSLATIONS [unittest 
   MAKE_PHOTOS   the photo maker (tests/support/photos)
   TRANSLATIONS  the build folder that holds the catalogues and the examples (locale/, examples/)"""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,6 +30,7 @@ PROGRAMS, MAKE_PHOTOS, VERSION, TRANSLATIONS = (os.path.abspath(sys.argv[1]),
                                                 os.path.abspath(sys.argv[4]))
 del sys.argv[1:5]
 MAKE_ARCHIVE = os.path.join(HERE, "..", "..", "packaging", "macos", "make-archive.sh")
+LOCALIZE = os.path.join(HERE, "..", "..", "packaging", "macos", "localize-quick-action.py")
 
 CANON_LINE = "Canon EOS 40D | ISO 100 | 1/160 s | 135.0 mm | F7.1"
 NIKON_LINE = "NIKON D850 | ISO 400 | 1/250 s | 50.0 mm | F8"
@@ -95,14 +97,22 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
         return argv[at:]
 
     def test_bundle_is_read_as_finder_reads_it_and_runs_the_installed_program(self):
-        command = quick_action.shell_action(os.path.join(self.unpacked, quick_action.BUNDLE))
+        bundle = os.path.join(self.unpacked, quick_action.BUNDLE)
+        command = quick_action.shell_action(bundle)
         self.assertIn('/usr/local/bin/shotnote-notify "$@"', command)
-        quick_action.check_thumbnail(os.path.join(self.unpacked, quick_action.BUNDLE))
+        quick_action.check_thumbnail(bundle)
+        names = quick_action.check_localized_names(
+            bundle, os.path.join(self.unpacked, "locale"), self.installation.languages())
+        self.assertEqual(names["de"], "Aufnahmedaten kopieren")
 
     def test_installed_quick_action_copies_the_photos_lines_and_is_removed(self):
         installation = self.installation
         installation.check_installed(installation.run("install.sh"))
         command = quick_action.shell_action(installation.bundle)
+        # Its name in each language came along, and reads as the installed catalogues say.
+        quick_action.check_localized_names(
+            installation.bundle, os.path.join(installation.prefix, "share", "locale"),
+            installation.languages())
         photos = self.photos()
         pasteboard, notifications, environment = self.stand_ins()
 
@@ -142,6 +152,41 @@ class QuickActionOnTheMacOSLayers(unittest.TestCase):
         run = quick_action.run_shell_action(command, [photos["canon.jpg"]], environment)
         self.assertEqual(run.returncode, 127, run)
         self.assertIn("No such file or directory", run.stderr)
+
+    def localize(self, translations):
+        """localize-quick-action.py on a copy of the archive's bundle, with catalogues that
+        msgfmt compiles from a .po of each language's one translation of the item."""
+        bundle = os.path.join(self.work, quick_action.BUNDLE)
+        shutil.copytree(os.path.join(self.unpacked, quick_action.BUNDLE), bundle)
+        shutil.rmtree(os.path.join(bundle, quick_action.RESOURCES))
+        locale = os.path.join(self.work, "locale")
+        for language, translation in translations.items():
+            folder = os.path.join(locale, language, "LC_MESSAGES")
+            os.makedirs(folder)
+            po = os.path.join(self.work, f"{language}.po")
+            with open(po, "w", encoding="utf-8") as file:
+                file.write('msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+                           f'msgid "{quick_action.ITEM}"\nmsgstr "{translation}"\n')
+            subprocess.run(["msgfmt", "-o", os.path.join(folder, "shotnote.mo"), po], check=True)
+        linguas = os.path.join(self.work, "LINGUAS")
+        with open(linguas, "w") as file:
+            file.write("# the test's languages\n" + "\n".join(translations) + "\n")
+        run = subprocess.run([sys.executable, LOCALIZE, bundle, locale, linguas],
+                             capture_output=True, text=True)
+        return bundle, locale, run
+
+    def test_names_with_quotes_backslashes_and_lines_are_escaped(self):
+        # The .po's escapes: a quote, a backslash, a line break and a tab in the names.
+        bundle, locale, run = self.localize({"de": 'Daten \\"kopieren\\" \\\\ neu',
+                                             "zh_TW": "複製\\n拍攝\\t參數"})
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        names = quick_action.check_localized_names(bundle, locale, ["de", "zh_TW"])
+        self.assertEqual(names, {"de": 'Daten "kopieren" \\ neu', "zh-Hant": "複製\n拍攝\t參數"})
+
+    def test_a_catalogue_without_the_name_fails_the_build(self):
+        _, _, run = self.localize({"de": ""})
+        self.assertEqual(run.returncode, 1, run)
+        self.assertIn("does not translate 'Copy shooting data'", run.stderr)
 
     def test_install_under_sudo_is_refused(self):
         run = self.installation.run("install.sh", SUDO_USER="someone")
