@@ -372,9 +372,32 @@ class Session:
         wait_for("the seeded clipboard", lambda: self.clipboard() == text)
 
     def clipboard(self):
-        read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.environment,
-                              capture_output=True, text=True, timeout=10)
+        try:
+            read = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                                  env=self.environment, capture_output=True, text=True,
+                                  timeout=10)
+        except subprocess.TimeoutExpired:
+            # xclip waits without end for the owner's answer: what the session's processes are
+            # doing then tells which of them kept it.
+            raise AssertionError("the CLIPBOARD's owner gave xclip no answer in 10 s; the "
+                                 "session's processes:\n" + self.process_states()) from None
         return read.stdout if read.returncode == 0 else None
+
+    def process_states(self):
+        """One line per process of the session: its id, parent, state, where it waits, and its
+        command."""
+        lines = []
+        for pid in self.marked_processes():
+            try:
+                with open(f"/proc/{pid}/stat") as stat, open(f"/proc/{pid}/wchan") as wchan, \
+                        open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                    command = cmdline.read().replace(b"\0", b" ").decode(errors="replace")
+                    lines.append(f"{pid} parent {fields[1]} {fields[0]} {wchan.read() or '-'}: "
+                                 f"{command[:160]}")
+            except OSError:
+                pass  # a process that has ended meanwhile
+        return "\n".join(lines)
 
     def shown_windows(self):
         """The windows shown on the X server at its top level, where a menu opens its own:
