@@ -82,7 +82,7 @@ build_libraries_for() {
     (cd "$work/zlib" && quietly configure.log env CC="$tools/$architecture/cc" \
         AR="$tools/$architecture/ar" RANLIB="$tools/$architecture/ranlib" CFLAGS=-O2 \
         "$(echo "$deps"/src/zlib-*/)configure" --static --prefix="$prefix" &&
-        quietly build.log make -j2 install)
+        quietly build.log make -j"$(nproc)" install)
 
     build_expat_and_exiv2 "$work" "${common[@]}"
 }
@@ -118,7 +118,7 @@ for architecture in "${architectures[@]}"; do
     cmake_options "$architecture"
     quietly "$build/$architecture-configure.log" cmake -S . -B "$build/$architecture" \
         "${options[@]}" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF
-    quietly "$build/$architecture-build.log" cmake --build "$build/$architecture" -j2 \
+    quietly "$build/$architecture-build.log" cmake --build "$build/$architecture" -j"$(nproc)" \
         --target "${programs[@]}"
 done
 for program in "${programs[@]}"; do
@@ -131,7 +131,7 @@ done
 
 # The translations, the same for both processors: the catalogues and the example settings in
 # each language, in build-macos/locale and build-macos/examples.
-quietly "$build/translations-build.log" cmake --build "$build/arm64" -j2 \
+quietly "$build/translations-build.log" cmake --build "$build/arm64" -j"$(nproc)" \
     --target catalogues settings_examples
 rm -rf "$build/locale" "$build/examples"
 cp -R "$build/arm64/locale" "$build/arm64/examples" "$build/"

@@ -51,13 +51,13 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON -DBUILD_TESTING=OFF \
     -DSHOTNOTE_SHORT_LIMITS_COPIES=ON >/dev/null
-cmake --build "$build" -j2 >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
 (cd "$build" && cpack -G "ZIP;NSIS" >/dev/null)
 # The programs that the tests labelled windows run beside it under Wine: the clipboard layer
 # alone, and those that seed the clipboard, read it back and read the version resource and the
 # user's PATH.
 cmake -S tests/wine/helpers -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build/tests" -j2 >/dev/null
+cmake --build "$build/tests" -j"$(nproc)" >/dev/null
 echo "build-windows: $build/shotnote.exe, $(ls "$build"/shotnote-*-win64.zip)," \
     "$(ls "$build"/shotnote-*-win64-setup.exe)"

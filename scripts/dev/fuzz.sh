@@ -12,7 +12,7 @@ bash scripts/install-deps.sh test
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSHOTNOTE_FUZZ=ON \
     -DBUILD_TESTING=OFF
-cmake --build "$build" -j2
+cmake --build "$build" -j"$(nproc)"
 
 # The read fuzzer starts from small photos of every type the library writes Exif data into and
 # from movie headers, and knows the signatures of the formats (read_fuzzer.dict);

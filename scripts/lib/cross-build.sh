@@ -150,7 +150,7 @@ build_expat_and_exiv2() {
     # Debian's security patches test "XML_DTD == 1", as its autotools build defines it; the
     # CMake build defines the macro empty.
     sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$work/expat/expat_config.h"
-    quietly "$work/expat-build.log" cmake --build "$work/expat" -j2 --target install
+    quietly "$work/expat-build.log" cmake --build "$work/expat" -j"$(nproc)" --target install
 
     # The readers Debian's own build has (XMP, PNG through zlib, BMFF, video), without the
     # network access, translations and programs that shotnote does not use, and with the C
@@ -163,5 +163,5 @@ build_expat_and_exiv2() {
         -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_BROTLI=OFF -DEXIV2_ENABLE_INIH=OFF \
         -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF \
         -DEXIV2_BUILD_DOC=OFF -DEXIV2_ENABLE_DYNAMIC_RUNTIME=OFF
-    quietly "$work/exiv2-build.log" cmake --build "$work/exiv2" -j2 --target install
+    quietly "$work/exiv2-build.log" cmake --build "$work/exiv2" -j"$(nproc)" --target install
 }
