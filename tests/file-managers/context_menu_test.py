@@ -111,8 +111,7 @@ class FileManager:
 
 
 # A menu of every installed program, as the Desktop Menu rules write one.
-APPLICATIONS_MENU = """<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
- "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">
+APPLICATIONS_MENU = """<!DOCTYPE Menu>
 <Menu>
   <Name>Applications</Name>
   <DefaultAppDirs/>

@@ -10,9 +10,9 @@ The self-test shows that the check fails where it must: it runs the check on a c
 tree with a message added to a source, once without a new template and once with one but
 without a translation."""
 import gettext
-import importlib.util
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
@@ -107,12 +107,9 @@ def template_problems(source):
 def example_problems(source, catalogue):
     """The example settings file in the catalogue's language keeps its lines within 95
     columns, as the English one does."""
-    specification = importlib.util.spec_from_file_location(
-        "notify_conf", os.path.join(source, "packaging", "common", "notify_conf.py"))
-    maker = importlib.util.module_from_spec(specification)
-    specification.loader.exec_module(maker)
+    maker = runpy.run_path(os.path.join(source, "packaging", "common", "notify_conf.py"))
     with open(catalogue, "rb") as file:
-        text = maker.example(gettext.GNUTranslations(file).gettext)
+        text = maker["example"](gettext.GNUTranslations(file).gettext)
     return [f"the example settings file has a line of more than 95 columns: {line!r}"
             for line in text.splitlines() if display_width(line) > 95]
 
