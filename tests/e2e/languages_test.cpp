@@ -59,14 +59,6 @@ void PrintTo(const LanguageCase& languageCase, std::ostream* stream) {
     *stream << languageCase.name << " (" << languageCase.language << ")";
 }
 
-// `text` with "{path1}", "{path2}"... standing for the photos' paths.
-std::string withPaths(std::string text, const std::vector<std::string>& paths) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        text = filledIn(text, {{"{path" + std::to_string(i + 1) + "}", paths[i]}});
-    }
-    return text;
-}
-
 class InTheUsersLanguage : public OnEveryPlatform<NotifySession, LanguageCase> {};
 
 // The notification in the user's language; the lines, the error lines and the status as in
@@ -82,14 +74,10 @@ TEST_P(InTheUsersLanguage, SpeaksItInTheNotificationAlone) {
     for (int repeat = 0; repeat < testCase().repeats; ++repeat) {
         arguments.insert(arguments.end(), paths.begin(), paths.end());
     }
-    std::string out;
-    for (const std::string& error : testCase().errors) {
-        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
-    }
-    std::string clipboard = testCase().lines.empty() ? seedText : "";
-    for (std::size_t i = 0; i < testCase().lines.size(); ++i) {
-        clipboard += (i == 0 ? "" : session().clipboardLineEnd()) + testCase().lines[i];
-    }
+    const std::string out = errorLines(testCase().errors, paths, session().lineEnd());
+    const std::string clipboard = testCase().lines.empty()
+                                      ? seedText
+                                      : joinedLines(testCase().lines, session().clipboardLineEnd());
     Notification notification = testCase().notification;
     notification.body = withPaths(notification.body, paths);
 

@@ -356,28 +356,16 @@ void PrintTo(const SelectionCase& selection, std::ostream* stream) {
 
 class Selections : public NotifyRuns<SelectionCase> {};
 
-// `text` with "{path1}", "{path2}"... replaced by the paths.
-std::string withPaths(std::string text, const std::vector<std::string>& paths) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        text = filledIn(text, {{"{path" + std::to_string(i + 1) + "}", paths[i]}});
-    }
-    return text;
-}
-
 TEST_P(Selections, CopyOneLinePerPhotoAndNameEachPhotoThatGaveNone) {
     const std::vector<std::string> paths = photos(testCase().photos);
     std::vector<std::string> arguments = testCase().options;
     for (int repeat = 0; repeat < testCase().repeats; ++repeat) {
         arguments.insert(arguments.end(), paths.begin(), paths.end());
     }
-    std::string out;
-    for (const std::string& error : testCase().errors) {
-        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
-    }
-    std::string clipboard = testCase().lines.empty() ? seedText : "";
-    for (std::size_t i = 0; i < testCase().lines.size(); ++i) {
-        clipboard += (i == 0 ? "" : session().clipboardLineEnd()) + testCase().lines[i];
-    }
+    const std::string out = errorLines(testCase().errors, paths, session().lineEnd());
+    const std::string clipboard = testCase().lines.empty()
+                                      ? seedText
+                                      : joinedLines(testCase().lines, session().clipboardLineEnd());
     const int status = testCase().errors.empty() ? 0 : 255;
 
     for (int run = 1; run <= testCase().runs; ++run) {
@@ -501,10 +489,7 @@ TEST_P(OutsideTexts, AreShownAsTheyAre) {
         }
     }
     const std::vector<std::string> paths = photos(testCase().photos);
-    std::string out;
-    for (const std::string& error : testCase().errors) {
-        out += "Error '" + withPaths(error, paths) + "'" + session().lineEnd();
-    }
+    const std::string out = errorLines(testCase().errors, paths, session().lineEnd());
     if (!seedClipboard(seedText)) {
         return;
     }

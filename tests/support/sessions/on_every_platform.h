@@ -15,6 +15,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -94,6 +95,34 @@ inline std::string filledIn(std::string text,
              at = text.find(placeholder, at + value.size())) {
             text.replace(at, placeholder.size(), value);
         }
+    }
+    return text;
+}
+
+// `text` with "{path1}", "{path2}"... standing for the photos' paths.
+inline std::string withPaths(std::string text, const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        text = filledIn(text, {{"{path" + std::to_string(i + 1) + "}", paths[i]}});
+    }
+    return text;
+}
+
+// The error lines that a run on `paths` prints for `messages` ("{path1}"... as above), each
+// ended by `lineEnd`.
+inline std::string errorLines(const std::vector<std::string>& messages,
+                              const std::vector<std::string>& paths, const std::string& lineEnd) {
+    std::string out;
+    for (const std::string& message : messages) {
+        out += "Error '" + withPaths(message, paths) + "'" + lineEnd;
+    }
+    return out;
+}
+
+// `lines` one after the other, with `lineEnd` between two, as the clipboard holds a run's lines.
+inline std::string joinedLines(const std::vector<std::string>& lines, const std::string& lineEnd) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i == 0 ? "" : lineEnd) + lines[i];
     }
     return text;
 }

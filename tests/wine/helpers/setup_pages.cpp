@@ -3,6 +3,8 @@
 // a line, in UTF-8. Then ends the setup program by its own handle, before anything is installed.
 //
 // Usage: setup_pages SETUP
+#include "utf8_text.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -37,12 +39,7 @@ std::string firstLine(HWND window) {
     GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
     text = text.substr(0, text.find_first_of(L"\r\n"));
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, converted.data(), size, nullptr, nullptr);
-    converted.resize(converted.empty() ? 0 : converted.size() - 1);
-    return converted;
+    return utf8Text(text.c_str());
 }
 
 BOOL CALLBACK collectText(HWND control, LPARAM parameter) {

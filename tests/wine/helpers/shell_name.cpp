@@ -7,6 +7,8 @@
 //
 // Usage: shell_name verb KEY     (KEY below HKEY_CURRENT_USER)
 //        shell_name file FOLDER FILE
+#include "utf8_text.h"
+
 #include <windows.h>
 
 #include <shlwapi.h>
@@ -19,15 +21,6 @@
 #include <string>
 
 namespace {
-
-std::string utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, converted.data(), size, nullptr, nullptr);
-    converted.resize(converted.empty() ? 0 : converted.size() - 1);
-    return converted;
-}
 
 std::wstring registeredVerbName(const wchar_t* key) {
     wchar_t value[1024] = L"";
@@ -62,11 +55,11 @@ int wmain(int argc, wchar_t* argv[]) {
     const HRESULT result = registered.empty()
                                ? E_FAIL
                                : SHLoadIndirectString(registered.c_str(), shown, 1024, nullptr);
-    std::printf("registered: %s\n", utf8(registered).c_str());
+    std::printf("registered: %s\n", utf8Text(registered.c_str()).c_str());
     if (FAILED(result)) {
         std::printf("shown: (not resolved, 0x%08lx)\n", static_cast<unsigned long>(result));
         return 1;
     }
-    std::printf("shown: %s\n", utf8(shown).c_str());
+    std::printf("shown: %s\n", utf8Text(shown).c_str());
     return 0;
 }

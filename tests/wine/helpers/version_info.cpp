@@ -1,6 +1,8 @@
 // Writes the strings of a program file's version resource, as its Properties dialog shows
 // them, one "Name: value" line each in UTF-8: ProductName, FileDescription, ProductVersion,
 // FileVersion. Exits with 3 when the file has no version resource.
+#include "utf8_text.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -9,18 +11,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string toUtf8(const wchar_t* text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    return utf8;
-}
-
-} // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
     // Line ends as they are: no CR added on the way out.
@@ -55,7 +45,7 @@ int wmain(int argc, wchar_t* argv[]) {
                  translation->codePage, name);
         wchar_t* value = nullptr;
         if (VerQueryValueW(data.data(), path, reinterpret_cast<void**>(&value), &length)) {
-            std::printf("%s: %s\n", toUtf8(name).c_str(), toUtf8(value).c_str());
+            std::printf("%s: %s\n", utf8Text(name).c_str(), utf8Text(value).c_str());
         }
     }
     return 0;
